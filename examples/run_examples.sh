@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs both programs on the bundled examples in a scratch directory.
+#   examples/run_examples.sh BUILD_DIR OUT_DIR
+# BUILD_DIR holds the built programs (default: build), OUT_DIR receives a copy
+# of the example directories and everything the programs write (default: out).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+out=${2:-out}
+rm -rf "$out"
+mkdir -p "$out"
+cp -r "$here/anm" "$here/anm_sphere" "$here/pathway" "$out/"
+out=$(cd "$out" && pwd)
+
+echo "=== anm_hessian in $out/anm ==="
+(cd "$out/anm" && "$build/anm_hessian")
+echo
+echo "=== anm_hessian in $out/anm_sphere (spherical perturbation) ==="
+(cd "$out/anm_sphere" && "$build/anm_hessian")
+echo
+echo "=== pathway in $out/pathway (answering Y to the confirmation) ==="
+(cd "$out/pathway" && echo Y | "$build/pathway")
+echo
+echo "=== Files in $out/anm ==="
+ls -1 "$out/anm"
+echo
+echo "=== Files in $out/anm_sphere ==="
+ls -1 "$out/anm_sphere"
+echo
+echo "=== Files in $out/pathway ==="
+ls -1 "$out/pathway"
+echo
+echo "Open the results in PyMOL:"
+echo "  (cd $out/anm && pymol 1ubi_network.py)"
+echo "  (cd $out/pathway && pymol \"[ubq1-ubq3]_Transition Trajectory.pml\")"

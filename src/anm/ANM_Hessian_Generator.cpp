@@ -1,0 +1,103 @@
+// The anm_hessian batch driver: the structure list "PDBList.inp" (one
+// identifier in columns 1-4 per record, ended by a record beginning with
+// "===="), the network parameters "runANM.inp" (free-form: the cutoff, then
+// the force constant on a later line), and one route per identifier chosen by
+// the files present.
+#include "anm/ANM_Hessian_Generator.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "anm/anm.hpp"
+#include "common/records.hpp"
+#include "pdb/pdb.hpp"
+
+namespace anm {
+
+bool valid_identifier(std::string_view pdb_id) {
+  const std::string_view kept = rec::trim(pdb_id);
+  for (char c : kept) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string shown_identifier(std::string_view pdb_id) {
+  std::string shown;
+  for (char c : pdb_id) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 32 && u < 127)
+      shown += c;
+    else
+      shown += rec::join({"<", int_text(u), ">"});
+  }
+  return shown;
+}
+
+void anm_hessian_generator() {
+  auto& console = rec::OutFile::console();
+
+  // 1. Structure list: at most 499 identifiers.
+  std::vector<std::string> ids;
+  {
+    rec::InFile in("PDBList.inp");
+    std::string record;
+    for (;;) {
+      in.read("(A)", {rec::Target(record, 80)});
+      if (record.compare(0, 4, "====") == 0) break;
+      ids.push_back(record.substr(0, 4));
+      if (ids.size() >= 500) rec::stop_error("Error! PDB list too big! ");
+    }
+  }
+
+  // 2. Network parameters.
+  float cutoff = 0.0f, force_constant = 0.0f;
+  {
+    rec::InFile in("runANM.inp");
+    in.list({cutoff});
+    in.list({force_constant});
+  }
+
+  // 3. Structure library settings of this program.
+  pdb::LoadOptions& options = pdb::load_options();
+  options.first_atom_slot = 0;
+  options.log_copy = nullptr;
+  options.hydrogen_slot = false;
+  options.write_sequence_file = false;
+
+  // 4. One route per identifier.
+  int64_t failed = 0;
+  for (const std::string& id : ids) {
+    if (!valid_identifier(id)) {
+      console.write("(3A)", {"Error! Identifier [", shown_identifier(rec::trim(id)),
+                             "] holds a character other than letters, digits, _ - and . : skipped"});
+      ++failed;
+      continue;
+    }
+    const bool have_pdb = rec::exists(rec::join({id, ".pdb"}));
+    const bool have_xyz = rec::exists(rec::join({id, ".xyz"}));
+    const bool spherical = rec::exists("spherical_pertubation.inp");
+    bool written = false;
+    if (have_pdb && spherical)
+      written = hessian_sphere(id, cutoff, force_constant);
+    else if (have_pdb)
+      written = hessian(id, cutoff, force_constant);
+    else if (have_xyz)
+      written = hessian_xyz(id, cutoff, force_constant);
+    else
+      console.write("(A,A)", {"Error: PDB and XYZ file does not exists! [PDBid] : ", id});
+    if (!written) ++failed;
+  }
+
+  // 5. A structure without its Hessian is a failure of the batch.
+  if (failed > 0)
+    rec::stop_error(rec::join({"Error! ", int_text(failed), " of ",
+                               int_text(static_cast<int64_t>(ids.size())),
+                               " structures of [PDBList.inp] produced no _Hessian.dat"}));
+  rec::stop();
+}
+
+}  // namespace anm

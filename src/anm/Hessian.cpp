@@ -1,0 +1,59 @@
+// The structure-file route: the node atoms of pdb_id.pdb (selected by
+// "PDB Nodes Atoms.inp"), the Hessian with the log pdb_id_Hessian.log, then
+// the network drawing when "Network_illustration.inp" exists.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "anm/anm.hpp"
+
+namespace anm {
+
+namespace {
+
+// The library's console lines go to the log as well while a structure loads.
+class LogCopy {
+ public:
+  explicit LogCopy(rec::OutFile& log) { pdb::load_options().log_copy = &log; }
+  ~LogCopy() { pdb::load_options().log_copy = nullptr; }
+  LogCopy(const LogCopy&) = delete;
+  LogCopy& operator=(const LogCopy&) = delete;
+};
+
+}  // namespace
+
+void load_structure(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
+  LogCopy copy(log);
+  pdb::load_structure(pdb_id, s, false);
+}
+
+bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
+  const std::string id = rec::pad(pdb_id, 4);
+  rec::OutFile log(rec::join({id, "_Hessian.log"}));
+  std::vector<double> x, y, z;
+  int32_t n = 0;
+  {
+    Structure s;
+    load_structure(id, log, s);
+    n = s.node_count;
+    x.resize(static_cast<std::size_t>(n));
+    y.resize(static_cast<std::size_t>(n));
+    z.resize(static_cast<std::size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+      const pdb::NodeSite& site = s.node_table[k];
+      x[k] = s.coord_x(site.model, site.chain, site.residue, site.atom);
+      y[k] = s.coord_y(site.model, site.chain, site.residue, site.atom);
+      z[k] = s.coord_z(site.model, site.chain, site.residue, site.atom);
+    }
+  }
+  if (n <= 0) {
+    report_no_nodes(id, log);
+    return false;
+  }
+  const std::vector<double> w(static_cast<std::size_t>(n), 1.0);
+  if (!hessian_assembly(id, n, x, y, z, w, cutoff, force_constant, log, true)) return false;
+  if (rec::exists("Network_illustration.inp")) network_illustration(id, cutoff, n, x, y, z);
+  return true;
+}
+
+}  // namespace anm

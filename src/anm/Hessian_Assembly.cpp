@@ -1,0 +1,261 @@
+// The Hessian of an anisotropic elastic network, written as a sparse file,
+// and the statistics of the network; shared by the three routes.
+//
+// Element order of pdb_id_Hessian.dat: the diagonal blocks of nodes 1..N,
+// then the off-diagonal blocks of the pairs in contact with i < j (by i, then
+// j); inside a block row by row; every element above the diagonal directly
+// followed by its mirror.  Values are rounded to 16 significant digits (what
+// E25.16 writes and reads back) and then written with 15.  The elements go
+// straight from the block buffer to the file: only the contact lists are
+// held, never the matrix.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "anm/anm.hpp"
+#include "common/records_round.hpp"
+
+namespace anm {
+
+namespace {
+
+std::string hessian_file(std::string_view pdb_id) {
+  return rec::join({rec::pad(pdb_id, 4), "_Hessian.dat"});
+}
+
+// One message line on the console and in the log, then a record of blanks.
+void report(rec::OutFile& log, const std::string& message) {
+  auto& console = rec::OutFile::console();
+  console.write("(A)", {message});
+  log.write("(A)", {message});
+  console.list({"   "});
+  log.list({"   "});
+}
+
+// Writes the stored elements, each element above the diagonal followed by its
+// mirror, and counts them.  The mirror record is the record with its two
+// index fields written anew: both records carry the same value text.
+class ElementWriter {
+ public:
+  explicit ElementWriter(rec::OutFile& out) : out_(out) {}
+
+  void element(int32_t row, int32_t column, double value) {
+    // Row index I8, column index I8, 3 blanks, value E22.15:
+    //   1-8 row   9-16 column   20-41 0.ddddddddddddddd E+ee
+    static const rec::Format kRecord("(2I8,3x,E22.15)");
+    static const rec::Format kIndices("(2I8)");
+    const double stored = hessian_rounding(value);
+    std::string& buf = out_.buffer();
+    const std::size_t first = buf.size();
+    rec::format_to(buf, kRecord, {row, column, stored});
+    ++nnz_;
+    if (row < column) {
+      // Columns 17 to the line end of the record just written.
+      const std::size_t tail = buf.size() - first - 16;
+      char value_text[64];
+      if (tail <= sizeof value_text) {
+        buf.copy(value_text, tail, first + 16);
+        rec::format_to(buf, kIndices, {column, row});
+        buf.pop_back();  // its line end: the value text follows
+        buf.append(value_text, tail);
+      } else {
+        rec::format_to(buf, kRecord, {column, row, stored});
+      }
+      ++nnz_;
+    }
+    out_.maybe_flush();
+  }
+  int64_t nnz() const { return nnz_; }
+
+ private:
+  rec::OutFile& out_;
+  int64_t nnz_ = 0;
+};
+
+}  // namespace
+
+std::string int_text(int64_t value) {
+  static const rec::Format kInt("(I24)");
+  const std::string s = rec::format(kInt, {value});
+  return s.substr(s.find_first_not_of(' '));
+}
+
+double hessian_rounding(double value) {
+  // The scratch layout of the value is E25.16: what it writes and reads back.
+  return rec::round_e25_16(value);
+}
+
+void remove_hessian_file(std::string_view pdb_id) {
+  const std::string name = hessian_file(pdb_id);
+  if (rec::exists(name)) std::remove(name.c_str());
+}
+
+void report_no_nodes(std::string_view pdb_id, rec::OutFile& log) {
+  report(log, rec::join({"Error! The structure [", rec::pad(pdb_id, 4),
+                         "] has no node sites: no Hessian matrix is written."}));
+  remove_hessian_file(pdb_id);
+}
+
+bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::vector<double>& x,
+                      const std::vector<double>& y, const std::vector<double>& z,
+                      const std::vector<double>& w, float cutoff, float force_constant,
+                      rec::OutFile& log, bool log_rij_sum) {
+  auto& console = rec::OutFile::console();
+  const std::string id = rec::pad(pdb_id, 4);
+  const int32_t n = node_count;
+  auto fail = [&](const std::string& message) {
+    report(log, message);
+    log.close();
+    remove_hessian_file(id);
+    return false;
+  };
+
+  if (n <= 0) {
+    report_no_nodes(id, log);
+    log.close();
+    return false;
+  }
+  // Matrix indices go to I8 fields.
+  if (static_cast<int64_t>(n) * 3 > 99999999)
+    return fail(rec::join({"Error! The structure [", id, "] has ", int_text(n),
+                           " nodes: its matrix indices do not fit the Hessian file."}));
+
+  // 1-2. Parameters and the start line.
+  log.list({"   "});
+  log.write("(A,F)", {"The cutoff distance : ", cutoff});
+  log.write("(A,F)", {"The force constant  : ", force_constant});
+  log.list({"   "});
+  console.list({"   "});
+  log.list({"   "});
+  console.write("(A)", {"Start generating the Hessian Matrix . . . . . .  "});
+  log.write("(A)", {"Start generating the Hessian Matrix . . . . . .  "});
+
+  const double c2 = cutoff_squared(cutoff);
+  Contacts contacts;
+  try {
+    find_contacts(x, y, z, c2, contacts);
+  } catch (const std::bad_alloc&) {
+    return fail(rec::join({"Error! Not enough memory for the contacts of [", id,
+                           "]: no Hessian matrix is written."}));
+  }
+
+  // Coincident nodes in contact would divide zero by zero.
+  for (int32_t i = 0; i < n; ++i)
+    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
+      const int32_t j = contacts.index[p];
+      double dx, dy, dz;
+      if (j > i && pair_r2(x, y, z, i, j, dx, dy, dz) == 0.0)
+        return fail(rec::join({"Error! The nodes ", int_text(i + 1), " and ", int_text(j + 1),
+                               " of [", id,
+                               "] lie at the same position: no Hessian matrix is written."}));
+    }
+
+  // 3-6. The elements.
+  const double k = static_cast<double>(force_constant);
+  const std::string name = hessian_file(id);
+  rec::OutFile out(name);
+  ElementWriter writer(out);
+  int32_t bad_row = 0, bad_column = 0, bad_i = 0, bad_j = 0;
+  auto check = [&](double v, int32_t row, int32_t column, int32_t i, int32_t j) {
+    if (std::isfinite(v)) return true;
+    bad_row = row, bad_column = column, bad_i = i + 1, bad_j = j + 1;
+    return false;
+  };
+  double block[3][3];
+  double d[3];
+  bool finite = true;
+
+  // 4. Diagonal blocks: sums over the neighbours in increasing order.
+  for (int32_t i = 0; i < n && finite; ++i) {
+    for (auto& row : block)
+      for (double& e : row) e = 0.0;
+    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
+      const int32_t j = contacts.index[p];
+      const double r2 = pair_r2(x, y, z, i, j, d[0], d[1], d[2]);
+      const double kij = static_cast<double>(static_cast<float>((k * w[i]) * w[j]));
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) block[a][b] += ((d[a] * kij) * d[b]) / r2;
+    }
+    for (int a = 0; a < 3 && finite; ++a)
+      for (int b = a; b < 3; ++b)
+        if (block[a][b] != 0.0) {
+          const int32_t row = 3 * i + a + 1, column = 3 * i + b + 1;
+          if (!(finite = check(block[a][b], row, column, i, -1))) break;
+          writer.element(row, column, block[a][b]);
+        }
+  }
+
+  // 5. Off-diagonal blocks of the pairs in contact with j > i.
+  for (int32_t i = 0; i < n && finite; ++i) {
+    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1] && finite; ++p) {
+      const int32_t j = contacts.index[p];
+      if (j < i) continue;
+      const double r2 = pair_r2(x, y, z, i, j, d[0], d[1], d[2]);
+      const double kij = static_cast<double>(static_cast<float>((k * w[i]) * w[j]));
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) block[a][b] = 0.0 - ((d[a] * kij) * d[b]) / r2;
+      for (int a = 0; a < 3 && finite; ++a)
+        for (int b = 0; b < 3; ++b)
+          if (block[a][b] != 0.0) {
+            const int32_t row = 3 * i + a + 1, column = 3 * j + b + 1;
+            if (!(finite = check(block[a][b], row, column, i, j))) break;
+            writer.element(row, column, block[a][b]);
+          }
+    }
+  }
+  out.close();
+  if (!finite)
+    return fail(rec::join(
+        {"Error! The Hessian element (", int_text(bad_row), ", ", int_text(bad_column), ") of [",
+         id, "] is not a finite number (",
+         bad_j > 0 ? rec::join({"nodes ", int_text(bad_i), " and ", int_text(bad_j)})
+                   : rec::join({"diagonal block of node ", int_text(bad_i)}),
+         "): no Hessian matrix is written."}));
+
+  // 7. Sparseness in 4-byte reals.
+  const int64_t nnz = writer.nnz();
+  const float n2 = static_cast<float>(static_cast<int64_t>(n) * n);
+  const double sparseness = static_cast<double>(static_cast<float>(nnz) / (n2 * 9.0f));
+
+  // 8. Matrix statistics.
+  console.list({"    "});
+  log.list({"    "});
+  console.write("(A,I)", {"The total non-zero matrix elements is : ", nnz});
+  log.write("(A,I)", {"The total non-zero matrix elements is : ", nnz});
+  console.list({"    "});
+  log.list({"    "});
+  console.write("(A,F)", {"The total spareness of the Hessian Matrix is : ", sparseness});
+  log.write("(A,F)", {"The total spareness of the Hessian Matrix is : ", sparseness});
+  console.list({"    "});
+  log.list({"    "});
+
+  // 9. Network statistics over the pairs i < j, in pair order.
+  int64_t bonds = 0;
+  double rij_sum = 0.0;
+  for (int32_t i = 0; i < n; ++i)
+    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
+      const int32_t j = contacts.index[p];
+      if (j < i) continue;
+      ++bonds;
+      rij_sum += pair_r2(x, y, z, i, j, d[0], d[1], d[2]);
+    }
+  const double bond_average =
+      static_cast<double>(static_cast<float>(bonds) / static_cast<float>(n));
+  const double within_cutoff = 2.0 * bond_average;
+
+  // 10-11.
+  console.write("(A,F)", {"The average bond number per node is : ", bond_average});
+  console.write("(A,F)", {"The average nodes number within the cutoff : ", within_cutoff});
+  log.write("(A,F)", {"The average bond number per node is : ", bond_average});
+  log.write("(A,F)", {"The average nodes number within the cutoff : ", within_cutoff});
+  if (log_rij_sum) log.write("(A,F)", {"The sum of rij^2 : ", rij_sum});
+  console.list({"    "});
+  log.list({"    "});
+  log.close();
+  return true;
+}
+
+}  // namespace anm

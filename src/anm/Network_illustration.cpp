@@ -1,0 +1,153 @@
+// The PyMOL drawing of an elastic network: a CGO sphere for every node
+// (object "nodes") and, for every pair in contact, a spring of short cylinder
+// pieces coloured from the edge colour at their ends to the spring colour in
+// their middle (object "springs"), drawn once from each end of the pair.
+//
+// "Network_illustration.inp", 21 lines; lines 1-2, 4-5, 7-8, 10-11, 13-14,
+// 16-17 and 19-20 are labels:
+//    3 node sphere radius    6 spring radius    9 node colour (A15)
+//   12 spring colour (A15)  15 edge colour (A15)  18 coil length
+//   21 fill ratio q: drawn part of a piece to the gap between pieces
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "anm/anm.hpp"
+
+namespace anm {
+
+namespace {
+
+struct Rgb {
+  float r = 1.0f, g = 1.0f, b = 1.0f;
+};
+
+}  // namespace
+
+void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_count,
+                          const std::vector<double>& x, const std::vector<double>& y,
+                          const std::vector<double>& z) {
+  static const char* const kFile = "Network_illustration.inp";
+  float node_radius = 0.0f, spring_radius = 0.0f, coil_length = 0.0f, fill = 0.0f;
+  Rgb node, spring, edge;
+  {
+    rec::InFile in(kFile);
+    std::string label;
+    auto labels = [&] {
+      in.read("(A)", {rec::Target(label, 80)});
+      in.read("(A)", {rec::Target(label, 80)});
+    };
+    auto color = [&](Rgb& c, const char* field) {
+      std::string name;
+      in.read("(A15)", {rec::Target(name, 15)});
+      int32_t found = 0;
+      color_palette(name, c.r, c.g, c.b, found);
+      if (found != 1) rec::stop_error(rec::join({"Error! Unkonwn color input [", field, "]"}));
+    };
+    labels();
+    in.list({node_radius});
+    labels();
+    in.list({spring_radius});
+    labels();
+    color(node, "Color_node");
+    labels();
+    color(spring, "Color_spring");
+    labels();
+    color(edge, "Color_edge");
+    labels();
+    in.list({coil_length});
+    labels();
+    in.list({fill});
+    in.close();
+    // q + 1 divides every piece; 0 or a value that is not a number would
+    // write not-a-number points.
+    const float q1 = fill + 1.0f;
+    if (!(q1 != 0.0f) || !std::isfinite(q1))
+      rec::stop_error(rec::join({"Error! The fill ratio in [", kFile, "] gives q + 1 = ",
+                                 q1 == 0.0f ? "0" : "a value that is not a number",
+                                 ": no network drawing"}));
+  }
+
+  const std::string id = rec::pad(pdb_id, 4);
+  rec::OutFile py(rec::join({id, "_network.py"}));
+  auto line = [&](std::string_view text) { py.write("(A)", {rec::pad(text, 23)}); };
+
+  line("from pymol.cgo import *");
+  line("from pymol import cmd");
+  line("import math");
+  line("");
+  line("obj = [");
+  //   "   COLOR, " then r, g, b as F5.3, each followed by ", "
+  py.write("(A,3(F5.3,A2))", {"   COLOR, ", node.r, ", ", node.g, ", ", node.b, ", "});
+  {
+    //   "   SPHERE  , " then x, y, z, radius as F8.3, each followed by ", "
+    static const rec::Format kSphere("(A,4(F8.3,A2))");
+    for (int32_t k = 0; k < node_count; ++k)
+      py.write(kSphere, {"   SPHERE  , ", x[k], ", ", y[k], ", ", z[k], ", ", node_radius, ", "});
+  }
+  line("       ]");
+  line("");
+  py.write("(5A)", {"cmd.load_cgo( obj, ", "'", "nodes", "'", ") "});
+  line("");
+  line("");
+  line("");
+  line("obj = [");
+
+  // Springs: every ordered pair (a, b) in contact, a in the outer and b in
+  // the inner loop, the pieces running from node b towards node a.
+  {
+    //   "     CYLINDER, " then x1, y1, z1, x2, y2, z2, radius as F10.5, each + ","
+    static const rec::Format kCylinder("(A,7(F10.5,A1) )");
+    //   15 blanks, then r1, g1, b1, r2, g2, b2 as F7.3, each + ","
+    static const rec::Format kColors("(A,6(F7.3 ,A1) )");
+    const double c2 = cutoff_squared(cutoff);
+    Contacts contacts;
+    find_contacts(x, y, z, c2, contacts);
+    const double coil = static_cast<double>(coil_length);
+    const double q1 = static_cast<double>(fill + 1.0f);
+    const double qh = static_cast<double>(fill + 0.5f);
+    auto cylinder = [&](const double* p, const double* q, const Rgb& cp, const Rgb& cq) {
+      py.write(kCylinder, {"     CYLINDER, ", p[0], ",", p[1], ",", p[2], ",", q[0], ",", q[1], ",",
+                           q[2], ",", spring_radius, ","});
+      py.write(kColors, {"               ", cp.r, ",", cp.g, ",", cp.b, ",", cq.r, ",", cq.g, ",",
+                         cq.b, ","});
+    };
+    for (int32_t a = 0; a < node_count; ++a) {
+      for (int64_t p = contacts.start[a]; p < contacts.start[a + 1]; ++p) {
+        const int32_t b = contacts.index[p];
+        double dx, dy, dz;
+        const double d = std::sqrt(pair_r2(x, y, z, a, b, dx, dy, dz));
+        // Pieces of about one coil length; none for a coil length of 0 or
+        // less, or a count that is not a number or beyond the integer range.
+        if (!(coil > 0.0)) continue;
+        const double pieces = std::trunc(d / coil);
+        if (!(pieces >= 1.0 && pieces <= 2147483647.0)) continue;
+        const int32_t n = static_cast<int32_t>(pieces);
+        const double nf = static_cast<double>(static_cast<float>(n));
+        const double pa[3] = {x[a], y[a], z[a]};
+        const double pb[3] = {x[b], y[b], z[b]};
+        for (int32_t t = 1; t <= n; ++t) {
+          double s[3], e[3], m[3], p1[3], p2[3];
+          for (int k = 0; k < 3; ++k) {
+            s[k] = pb[k] + ((pa[k] - pb[k]) * static_cast<double>(t - 1)) / nf;
+            e[k] = pb[k] + ((pa[k] - pb[k]) * static_cast<double>(t)) / nf;
+            m[k] = (s[k] + e[k]) * 0.5;
+            p1[k] = s[k] + ((e[k] - s[k]) * 0.5) / q1;
+            p2[k] = s[k] + ((e[k] - s[k]) * qh) / q1;
+          }
+          cylinder(p1, m, edge, spring);
+          cylinder(m, p2, spring, edge);
+        }
+      }
+      py.maybe_flush();
+    }
+  }
+
+  line("       ]");
+  line("");
+  py.write("(5A)", {"cmd.load_cgo( obj, ", "'", "springs", "'", ") "});
+  py.close();
+}
+
+}  // namespace anm

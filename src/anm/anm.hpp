@@ -1,0 +1,127 @@
+// The anm_hessian program: the shared Hessian assembly, its three input
+// routes (node file, structure file, spherical perturbation), structure
+// positioning, the network drawing and its colour palette.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.hpp"
+#include "pdb/pdb.hpp"
+
+namespace anm {
+
+// Contacts -----------------------------------------------------------------
+// Pairs of nodes closer than the cutoff, found with a cell grid.  Node i
+// (0-based) has the neighbours index[start[i]] .. index[start[i + 1] - 1],
+// sorted by increasing node index; a node is never its own neighbour.  The
+// set equals the all-pairs definition: r2 = (dy*dy + dx*dx) + dz*dz strictly
+// below `cutoff2`, d = node i - node j in 8-byte reals.
+struct Contacts {
+  std::vector<int64_t> start;
+  std::vector<int32_t> index;
+  int32_t count(int32_t i) const { return static_cast<int32_t>(start[i + 1] - start[i]); }
+};
+
+// The squared distance of the contact test and the difference vector.
+inline double pair_r2(const std::vector<double>& x, const std::vector<double>& y,
+                      const std::vector<double>& z, int32_t i, int32_t j, double& dx,
+                      double& dy, double& dz) {
+  dx = x[i] - x[j];
+  dy = y[i] - y[j];
+  dz = z[i] - z[j];
+  return (dy * dy + dx * dx) + dz * dz;
+}
+
+// The square of the cutoff as the contact test uses it: c * c formed in
+// 4-byte arithmetic, then widened.
+inline double cutoff_squared(float cutoff) { return static_cast<double>(cutoff * cutoff); }
+
+// Fills `contacts` for the nodes x, y, z (all of the same size).  Throws
+// std::bad_alloc when the lists do not fit in memory.
+void find_contacts(const std::vector<double>& x, const std::vector<double>& y,
+                   const std::vector<double>& z, double cutoff2, Contacts& contacts);
+
+// Hessian_Assembly -----------------------------------------------------------
+// Builds the Hessian of the network of `node_count` nodes (coordinates x, y,
+// z, weights w), writes pdb_id + "_Hessian.dat", prints and logs the
+// statistics (with the line "The sum of rij^2 : " when `log_rij_sum`), and
+// closes `log`.  Returns false, with the reason on the console and in the
+// log and no "_Hessian.dat" left, when the structure has no nodes, two nodes
+// in contact coincide, or an element is not a finite number.
+bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::vector<double>& x,
+                      const std::vector<double>& y, const std::vector<double>& z,
+                      const std::vector<double>& w, float cutoff, float force_constant,
+                      rec::OutFile& log, bool log_rij_sum);
+
+// A Hessian value as stored: rounded to the 16 significant digits of E25.16
+// and read back.
+double hessian_rounding(double value);
+
+// The message for a structure without node sites, on the console and in
+// `log`; removes a "_Hessian.dat" of an earlier run.
+void report_no_nodes(std::string_view pdb_id, rec::OutFile& log);
+
+// Removes pdb_id + "_Hessian.dat" if it exists (a structure that failed).
+void remove_hessian_file(std::string_view pdb_id);
+
+// Hessian_XYZ -----------------------------------------------------------------
+// The node-file route: nodes from pdb_id + ".xyz".  True when the Hessian
+// file was written.
+bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant);
+
+// Hessian -----------------------------------------------------------------------
+// The structure-file route: node atoms of pdb_id + ".pdb", then the network
+// drawing when "Network_illustration.inp" exists.  True when the Hessian file
+// was written.
+bool hessian(std::string_view pdb_id, float cutoff, float force_constant);
+
+// Structure loading shared by the two structure routes: scan, read, select
+// and number the nodes, with the library's console lines copied into `log`.
+using Structure = pdb::Structure;
+void load_structure(std::string_view pdb_id, rec::OutFile& log, Structure& s);
+
+// Hessian_sphere ----------------------------------------------------------------
+// The spherical perturbation route.  True when the Hessian file was written.
+bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant);
+
+// Spherical coordinates about the origin: r, polar angle theta from +z
+// (0..pi), azimuth phi (-pi..pi).  A point at the origin gives 0, 0, 0.
+void xyz_to_spherical(const double& x, const double& y, const double& z, double& r,
+                      double& theta, double& phi);
+
+// Weight of a node at polar angle `theta`: mode 0 none, 1 tent, 2 parabola
+// (equator_weight at pi/2, pole_weight at 0 and pi).  Other modes give 1.0.
+double poleweight(const double& theta, const int32_t& weight_mode, const double& equator_weight,
+                  const double& pole_weight);
+
+// PDB_Structure_Positioning -------------------------------------------------------
+// Moves every atom of the structure so that the mass centre of its nodes
+// (residue masses from "Amino Acids List.inp") lies at the origin.
+void positioning(std::string_view pdb_id, const pdb::Range& range,
+                 const pdb::Grid<pdb::AtomName>& atom_name,
+                 const pdb::Grid<pdb::ResidueName>& residue_name,
+                 const pdb::Grid<int32_t>& residue_class, pdb::Grid<float>& coord_x,
+                 pdb::Grid<float>& coord_y, pdb::Grid<float>& coord_z, int32_t node_count,
+                 const pdb::NodeTable& node_table, const pdb::Grid<int32_t>& node_number);
+
+// Network_illustration ------------------------------------------------------------
+// Writes pdb_id + "_network.py", the PyMOL drawing of the network, with the
+// parameters of "Network_illustration.inp".
+void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_count,
+                          const std::vector<double>& x, const std::vector<double>& y,
+                          const std::vector<double>& z);
+
+// Color_Palette -------------------------------------------------------------------
+// Looks up a colour name (15 characters, normalised in place) in
+// "Color Palette.dat"; found is 1 when found, else 0 with white.
+void color_palette(std::string& color_name, float& red, float& green, float& blue,
+                   int32_t& found);
+
+// Helpers ---------------------------------------------------------------------------
+// An integer as text without blanks, for messages.
+std::string int_text(int64_t value);
+
+}  // namespace anm

@@ -1,0 +1,3 @@
+#include "anm/ANM_Hessian_Generator.hpp"
+
+int main() { anm::anm_hessian_generator(); }

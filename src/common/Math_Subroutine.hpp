@@ -1,0 +1,18 @@
+// Small numeric and text helpers of the pathway program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tp {
+
+// Inner product of two coordinate sets of n nodes (n x values, then n y
+// values, then n z values), taken as vectors of 3n components.  Each node's
+// term is formed as (a1*b1 + a2*b2) + a3*b3 and then added to the sum.
+float dotpduct3d(const float* a, const float* b, int32_t n);
+
+// `number` as exactly `width` decimal digits, zero-padded on the left; the
+// first two characters become "ER" when it does not fit or is negative.
+std::string ace(int32_t number, int32_t width);
+
+}  // namespace tp

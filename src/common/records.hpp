@@ -1,0 +1,306 @@
+// Fixed-column text records: the one place where numbers become text and text
+// becomes numbers.  Every file and console line of both programs goes through
+// this library, driven by a layout descriptor such as "(A6,I5,6x,A3,1x,A1,I4)"
+// or by free-form (list) reading and writing.
+//
+// Values handed to a write are `Item`s; places a read fills are `Target`s.  The
+// kind of a number decides its default layout: int32_t / int64_t are the 4- and
+// 8-byte integers, float / double the 4- and 8-byte reals.  Pass literals with
+// the right type (1.0f, int32_t{3}); a text item is written in its full length.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rec {
+
+// ---------------------------------------------------------------------------
+// Stops.  Every stop flushes the console and every open output file first.
+
+// Normal end of a run: a short notice on the error stream, exit status 0.
+[[noreturn]] void stop();
+// End after an error that has already been reported on the console: a short
+// notice on the error stream, exit status 1.
+[[noreturn]] void stop_error();
+// End with a message: the message and a line feed on the error stream, exit
+// status 1.
+[[noreturn]] void stop_error(std::string_view message);
+// Fatal read or conversion failure: one line on the error stream naming the
+// file, the record number, the operation and the detail; exit status 1.
+[[noreturn]] void fatal(std::string_view file, int64_t record,
+                        std::string_view operation, std::string_view detail);
+
+// ---------------------------------------------------------------------------
+// Text values.
+
+// `s` blank-padded or cut to exactly `len` characters.
+std::string pad(std::string_view s, std::size_t len);
+// The pieces joined, every blank of every piece kept.
+std::string join(std::initializer_list<std::string_view> pieces);
+// Equal after the shorter one is padded with blanks.
+bool same(std::string_view a, std::string_view b);
+// Without its trailing blanks.
+std::string_view trim(std::string_view s);
+
+// Does a file of this name exist in the working directory?
+bool exists(const std::string& name);
+
+// ---------------------------------------------------------------------------
+// Items of a write.
+
+struct Item {
+  enum class Kind : std::uint8_t { text, i32, i64, f32, f64, logical };
+  Kind kind;
+  union {
+    int32_t i32;
+    int64_t i64;
+    float f32;
+    double f64;
+    bool logical;
+  } v;
+  std::string_view text;
+
+  Item(std::string_view s) : kind(Kind::text), v{}, text(s) {}
+  Item(const char* s) : kind(Kind::text), v{}, text(s) {}
+  Item(const std::string& s) : kind(Kind::text), v{}, text(s) {}
+  template <std::size_t N>
+  Item(const std::array<char, N>& s) : kind(Kind::text), v{}, text(s.data(), N) {}
+  Item(int32_t x) : kind(Kind::i32), v{} { v.i32 = x; }
+  Item(int64_t x) : kind(Kind::i64), v{} { v.i64 = x; }
+  Item(float x) : kind(Kind::f32), v{} { v.f32 = x; }
+  Item(double x) : kind(Kind::f64), v{} { v.f64 = x; }
+  Item(bool x) : kind(Kind::logical), v{} { v.logical = x; }
+  Item(char) = delete;  // a character is a text of length 1: pass std::string_view(&c, 1)
+};
+
+// Targets of a read.
+struct Target {
+  enum class Kind : std::uint8_t { text, i32, i64, f32, f64 };
+  Kind kind;
+  void* p;
+  std::size_t len;  // declared length of a text target
+
+  Target(int32_t& x) : kind(Kind::i32), p(&x), len(0) {}
+  Target(int64_t& x) : kind(Kind::i64), p(&x), len(0) {}
+  Target(float& x) : kind(Kind::f32), p(&x), len(0) {}
+  Target(double& x) : kind(Kind::f64), p(&x), len(0) {}
+  // A text target of declared length `n`: the string is left holding exactly
+  // n characters, blank-padded.
+  Target(std::string& s, std::size_t n) : kind(Kind::text), p(&s), len(n) {}
+  template <std::size_t N>
+  Target(std::array<char, N>& s) : kind(Kind::text), p(s.data()), len(N | kArrayFlag) {}
+
+  static constexpr std::size_t kArrayFlag = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+};
+
+// ---------------------------------------------------------------------------
+// Layout descriptors, parsed once.
+
+class Format {
+ public:
+  // Parses a descriptor; an invalid one is a programming error and stops the
+  // run with a message naming it.
+  explicit Format(std::string_view descriptor);
+  ~Format();
+  Format(const Format&) = delete;
+  Format& operator=(const Format&) = delete;
+
+  const std::string& descriptor() const { return text_; }
+
+  struct Node;  // parsed form, private to the library
+
+  const std::vector<Node>& nodes() const { return *nodes_; }
+  std::size_t reversion_point() const { return reversion_; }
+
+ private:
+  std::string text_;
+  std::unique_ptr<std::vector<Node>> nodes_;
+  std::size_t reversion_ = 0;
+};
+
+// The parsed form of a descriptor, parsed on first use and kept for the run.
+// Hot loops should hold a `static const Format` of their own instead.
+const Format& layout(std::string_view descriptor);
+
+// Appends the records of a formatted write (each ended by '\n') to `out`.
+void format_to(std::string& out, const Format& f, std::initializer_list<Item> items);
+// Appends the records of a free-form write (each ended by '\n') to `out`.
+void list_to(std::string& out, std::initializer_list<Item> items);
+// A formatted write into an in-memory record: the text without its line feed
+// (records after the first, from reversion, are separated by '\n').
+std::string format(const Format& f, std::initializer_list<Item> items);
+
+// ---------------------------------------------------------------------------
+// Field conversions, for readers that take columns straight off a line.
+// `line` may be shorter than the field: missing columns read as blanks.
+
+// Columns `first` (1-based) to first + width - 1 of `line`, cut to what exists.
+std::string_view columns(std::string_view line, std::size_t first, std::size_t width);
+// Iw: blanks ignored, optional sign, an all-blank field is 0.  False if the
+// field is not an integer (or overflows).
+bool to_int(std::string_view field, int32_t& value);
+bool to_int(std::string_view field, int64_t& value);
+// Fw.d: blanks ignored; without a decimal point the last d digits are the
+// decimals; an exponent (E, D, or a bare sign) may follow.  One correctly
+// rounded conversion.  False if the field is not a number.
+bool to_real(std::string_view field, int d, float& value);
+bool to_real(std::string_view field, int d, double& value);
+
+// ---------------------------------------------------------------------------
+// Files.
+
+enum class Status { ok, end, bad };
+// What the caller wants to be told about instead of a fatal stop.
+enum Tell : unsigned { tell_none = 0, tell_end = 1, tell_bad = 2, tell_all = 3 };
+
+// Reads of an in-memory record (a line already in hand): the targets are
+// filled as a read of a file holding only that record would fill them.
+// Never a stop: end when the read needs more than the one record (a free-form
+// read gets too few values, a layout reverts), bad for a conversion error.
+Status read_record(std::string_view record, const Format& f, std::initializer_list<Target> targets);
+Status list_record(std::string_view record, std::initializer_list<Target> targets);
+
+// An output file, the console or the error stream.  Opening replaces any file
+// of that name.  Records are buffered and written in large blocks.
+class OutFile {
+ public:
+  OutFile() = default;
+  explicit OutFile(const std::string& name);  // fatal when it cannot be created
+  ~OutFile();
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  static OutFile& console();
+  // The error stream: every record is written at once, after what the
+  // console holds.
+  static OutFile& error();
+
+  void open(const std::string& name);
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& name() const { return name_; }
+
+  void write(const Format& f, std::initializer_list<Item> items);
+  void write(std::string_view descriptor, std::initializer_list<Item> items) {
+    write(layout(descriptor), items);
+  }
+  void list(std::initializer_list<Item> items);
+  void record(std::string_view text);  // one record holding `text` as it stands
+
+  void flush();
+  void close();
+
+  // The buffer records are appended to; for writers that format in place.
+  std::string& buffer() { return buf_; }
+  void maybe_flush() {
+    if (buf_.size() >= kFlushAt) flush();
+  }
+
+  static constexpr std::size_t kFlushAt = 1 << 17;
+
+  // Flushes every open output file (the console included); used by the stops.
+  // False when a write failed (already reported on the error stream).
+  static bool flush_all() noexcept;
+
+ private:
+  OutFile(int fd, const char* name, bool eager);
+  bool flush_raw(std::string& why) noexcept;
+  [[noreturn]] void write_failed(const std::string& why);
+  void link();
+  void unlink();
+  void check_open();
+
+  int fd_ = -1;
+  bool owned_ = false;
+  bool eager_ = false;  // flush after every record (terminal, error stream)
+  std::string name_;
+  std::string buf_;
+  OutFile* prev_ = nullptr;  // registry of open files, for the stops
+  OutFile* next_ = nullptr;
+};
+
+// An input file read record by record; the console (standard input) is read
+// one line at a time as the reads ask for it.
+class InFile {
+ public:
+  InFile() = default;
+  explicit InFile(const std::string& name);  // fatal read failure when missing
+  ~InFile();
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+
+  static InFile& console();
+
+  void open(const std::string& name);
+  bool is_open() const { return open_; }
+  const std::string& name() const { return name_; }
+  void close();
+
+  // The next record without its line end (a "\r" before the line feed is
+  // dropped; a last line without a line feed is a record); false at end of
+  // file.  The view is valid until the next read of this file.
+  bool next(std::string_view& line);
+  // One record with a layout descriptor.
+  Status read(const Format& f, std::initializer_list<Target> targets, unsigned tell = tell_none);
+  Status read(std::string_view descriptor, std::initializer_list<Target> targets,
+              unsigned tell = tell_none) {
+    return read(layout(descriptor), targets, tell);
+  }
+  // A free-form read: as many records as the targets need; the rest of the
+  // last record is discarded.
+  Status list(std::initializer_list<Target> targets, unsigned tell = tell_none);
+
+  void backspace();  // step back one record
+  void rewind();
+
+  // Records consumed so far (the number of the record read last).
+  int64_t record_number() const { return record_; }
+  // A fatal failure naming this file and its current record.
+  [[noreturn]] void fail(std::string_view operation, std::string_view detail) const;
+
+ private:
+  bool fill_line();  // console: fetch one more line
+
+  bool open_ = false;
+  bool console_ = false;
+  std::string name_;
+  std::string data_;       // whole file (console: lines fetched so far)
+  std::size_t pos_ = 0;    // start of the next record
+  int64_t record_ = 0;
+  bool console_eof_ = false;
+};
+
+// Scratch storage: an unnamed temporary file that disappears when closed.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  void write(const Format& f, std::initializer_list<Item> items);
+  void rewind();  // ends writing; reading starts at the first record
+  Status read(const Format& f, std::initializer_list<Target> targets, unsigned tell = tell_none);
+  void close();
+
+  // The next record without its line end; false at its end (reading only).
+  bool next(std::string_view& line);
+
+ private:
+  void spill();
+
+  std::FILE* file_ = nullptr;
+  std::string buf_;        // records not yet written, or the block being read
+  std::size_t pos_ = 0;    // start of the next record in buf_ while reading
+  int64_t record_ = 0;
+  bool reading_ = false;
+  bool eof_ = false;
+};
+
+}  // namespace rec

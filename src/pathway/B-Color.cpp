@@ -1,0 +1,31 @@
+#include "pathway/B-Color.hpp"
+
+#include <cmath>
+
+namespace tp {
+
+void bcolor(int32_t n, int32_t m, const std::vector<float>& dx, const std::vector<float>& dy,
+            const std::vector<float>& dz, std::vector<float>& values) {
+  const std::size_t nn = static_cast<std::size_t>(n);
+  values.assign(nn, 0.0f);
+  // Path length of every node, summed in step order.
+  for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s)
+    for (std::size_t k = 0; k < nn; ++k) {
+      const std::size_t q = s * nn + k;
+      values[k] += std::sqrt((dy[q] * dy[q] + dx[q] * dx[q]) + dz[q] * dz[q]);
+    }
+  auto scale = [&] {
+    float top = 0.0f;
+    for (float v : values)
+      if (v > top) top = v;
+    if (top > 1.0e-12f)
+      for (float& v : values) v = v / top;
+  };
+  scale();
+  // The 4-byte logarithm is the 8-byte one rounded, so it does not depend on
+  // the C library's logf.
+  for (float& v : values) v = static_cast<float>(std::log(static_cast<double>(10.0f * v + 1.0f)));
+  scale();
+}
+
+}  // namespace tp

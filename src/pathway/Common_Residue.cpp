@@ -1,0 +1,70 @@
+#include "pathway/Common_Residue.hpp"
+
+#include <string>
+
+#include "common/records.hpp"
+
+namespace tp {
+
+void commonresidue(const RangeBlock& first, const RangeBlock& second,
+                   const RangeBlock& common_range, const pdb::Grid<int32_t>& first_class,
+                   const pdb::Grid<int32_t>& second_class,
+                   const pdb::Grid<pdb::ResidueName>& first_residue,
+                   const pdb::Grid<pdb::ResidueName>& second_residue,
+                   const pdb::Grid<pdb::AtomName>& first_atom, int32_t& common_count,
+                   CommonNodes& common_nodes) {
+  (void)first;  // the grids carry their own ranges
+  (void)second;
+  rec::OutFile& con = rec::OutFile::console();
+
+  std::vector<pdb::AtomName> names;
+  if (!pdb::read_node_atom_names(names)) {
+    con.list({"  Error! Can not find the [PDB Nodes Atoms.inp] file. "});
+    rec::stop_error();
+  }
+
+  common_nodes.clear();
+  int32_t count = 0;
+  // Wide loop counters: a bound may be the largest 4-byte integer.
+  for (int64_t m64 = common_range[0]; m64 <= common_range[4]; ++m64)
+    for (int64_t c64 = common_range[1]; c64 <= common_range[5]; ++c64)
+      for (int64_t r64 = common_range[2]; r64 <= common_range[6]; ++r64)
+        for (int64_t a64 = common_range[3]; a64 <= common_range[7]; ++a64) {
+          const auto m = static_cast<int32_t>(m64), c = static_cast<int32_t>(c64),
+                     r = static_cast<int32_t>(r64), a = static_cast<int32_t>(a64);
+          const int32_t ca = first_class(m, c, r, a);
+          const int32_t cb = second_class(m, c, r, a);
+          if (ca <= 0 || cb <= 0 || ca != cb) continue;
+          if (first_residue(m, c, r, a) != second_residue(m, c, r, a)) continue;
+          const pdb::AtomName& atom = first_atom(m, c, r, a);
+          for (const pdb::AtomName& name : names)
+            if (atom == name) {
+              ++count;
+              common_nodes.push_back({m, c, r, a});
+            }
+        }
+  common_count = count;
+
+  static const std::string blank2(2, ' ');
+  static const std::string rule =
+      "= - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - =";
+  con.list({blank2});
+  con.list({"Total common site :  ", common_count});
+  con.list({blank2});
+  con.list({rule});
+}
+
+void common_coordinates(const CommonNodes& common_nodes, int32_t common_count,
+                        const pdb::Grid<float>& coord_x, const pdb::Grid<float>& coord_y,
+                        const pdb::Grid<float>& coord_z, CoordSet& nodes) {
+  const std::size_t n = static_cast<std::size_t>(common_count);
+  nodes.assign(3 * n, 0.0f);
+  for (std::size_t j = 0; j < n; ++j) {
+    const pdb::NodeSite& s = common_nodes[j];
+    nodes[j] = coord_x(s.model, s.chain, s.residue, s.atom);
+    nodes[n + j] = coord_y(s.model, s.chain, s.residue, s.atom);
+    nodes[2 * n + j] = coord_z(s.model, s.chain, s.residue, s.atom);
+  }
+}
+
+}  // namespace tp

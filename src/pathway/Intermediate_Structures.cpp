@@ -1,0 +1,107 @@
+#include "pathway/Intermediate_Structures.hpp"
+
+#include <string>
+
+#include "common/records.hpp"
+
+namespace tp {
+
+int64_t substeps(float x, float rmsd_interval) {
+  if (x >= rmsd_interval) {
+    const float q = x / rmsd_interval;
+    if (!(q < 2147483648.0f)) return kTooManySteps;  // also an infinite quotient
+    return static_cast<int32_t>(q);
+  }
+  return 1;
+}
+
+int64_t planned_steps(int32_t iteration_count, float rmsd_interval, const RmsdTable& rmsd_table) {
+  int64_t total = 0;
+  for (int32_t i = 1; i <= iteration_count && total < kTooManySteps; ++i) {
+    total += substeps(rmsd_table[i][0], rmsd_interval);
+    total += substeps(rmsd_table[i][1], rmsd_interval);
+  }
+  total += substeps(rmsd_table[0][1], rmsd_interval) + 1;
+  return total < kTooManySteps ? total : kTooManySteps;
+}
+
+namespace {
+
+// Adds the n + 1 (with_end) or n structures f * d + base, f = c / n, of one
+// piece to the steps from position `pos` on, `dir` = +1 or -1 apart.
+void piece(std::size_t w, int64_t n, bool with_end, const float* d, const float* base,
+           Intermediates& out, int64_t& pos, int64_t dir) {
+  const int64_t last = with_end ? n : n - 1;
+  for (int64_t c = 0; c <= last; ++c) {
+    const float f = static_cast<float>(c) / static_cast<float>(n);
+    float* step = out.data() + static_cast<std::size_t>(pos) * w;
+    for (std::size_t q = 0; q < w; ++q) step[q] = f * d[q] + base[q];
+    pos += dir;
+  }
+}
+
+}  // namespace
+
+void interstru(int32_t common_count, int32_t iteration_count, int32_t step_count,
+               float rmsd_interval, const CoordSet& nodes_a, const CoordSet& nodes_b,
+               const Deformations& deform_a, const Deformations& deform_b,
+               const RmsdTable& rmsd_table, Intermediates& intermediates) {
+  const int32_t n = common_count;
+  const std::size_t w = 3 * static_cast<std::size_t>(n);
+  std::vector<float> deformed_a, deformed_b;
+  build_deformed(n, iteration_count, nodes_a, deform_a, deformed_a);
+  build_deformed(n, iteration_count, nodes_b, deform_b, deformed_b);
+
+  // The counts of the three phases, by the rule of the step planning.
+  int64_t a_count = 0, b_count = 0;
+  for (int32_t i = 1; i <= iteration_count; ++i) {
+    a_count += substeps(rmsd_table[i][0], rmsd_interval);
+    b_count += substeps(rmsd_table[i][1], rmsd_interval);
+  }
+  const int64_t gap_n = substeps(rmsd_table[0][1], rmsd_interval);
+  const int64_t g_count = gap_n + 1;
+
+  rec::OutFile& con = rec::OutFile::console();
+  static const std::string blank29(29, ' ');
+  const int64_t total = a_count + g_count + b_count;
+  if (total != step_count) {
+    con.write("(A)", {blank29});
+    con.write("(A,I6)", {"Error! The total steps in the transition pathway, [Nstp] :", step_count});
+    con.write("(A,I6)", {"       The total steps in the transition pathway, [j]    :", total});
+    rec::stop_error();
+  }
+
+  intermediates.assign(w * static_cast<std::size_t>(step_count), 0.0f);
+  const float* last_a = deformed_a.data() + static_cast<std::size_t>(iteration_count) * w;
+  const float* last_b = deformed_b.data() + static_cast<std::size_t>(iteration_count) * w;
+
+  // Phase A, in order, from position 0.
+  int64_t pos = 0;
+  for (int32_t i = 1; i <= iteration_count; ++i)
+    piece(w, substeps(rmsd_table[i][0], rmsd_interval), false,
+          deform_a.data() + static_cast<std::size_t>(i - 1) * w,
+          deformed_a.data() + static_cast<std::size_t>(i - 1) * w, intermediates, pos, 1);
+
+  // The gap, from the deformed end of the first structure to that of the second.
+  std::vector<float> gap_vector(w);
+  for (std::size_t q = 0; q < w; ++q) gap_vector[q] = last_b[q] - last_a[q];
+  piece(w, gap_n, true, gap_vector.data(), last_a, intermediates, pos, 1);
+
+  // Phase B, reversed: its structure 1 is the last step, and so on backwards.
+  pos = step_count - 1;
+  for (int32_t i = 1; i <= iteration_count; ++i)
+    piece(w, substeps(rmsd_table[i][1], rmsd_interval), false,
+          deform_b.data() + static_cast<std::size_t>(i - 1) * w,
+          deformed_b.data() + static_cast<std::size_t>(i - 1) * w, intermediates, pos, -1);
+
+  static const std::string dashes = "|--------------------------------------------|";
+  con.write("(A)", {blank29});
+  con.write("(A)", {dashes});
+  con.write("(A,I3)", {"| Transition steps [Struc. A]: ", static_cast<int32_t>(a_count)});
+  con.write("(A,I3)", {"| Transition steps [Gap]     : ", static_cast<int32_t>(g_count)});
+  con.write("(A,I3)", {"| Transition steps [Struc. B]: ", static_cast<int32_t>(b_count)});
+  con.write("(A)", {dashes});
+  con.write("(A)", {blank29});
+}
+
+}  // namespace tp

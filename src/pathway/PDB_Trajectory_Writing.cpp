@@ -1,0 +1,200 @@
+#include "pathway/PDB_Trajectory_Writing.hpp"
+
+#include "common/Math_Subroutine.hpp"
+#include "common/records.hpp"
+#include "pathway/B-Color.hpp"
+
+namespace tp {
+
+std::string pair_file_name(const std::string& first_id, const std::string& second_id,
+                           const std::string& suffix) {
+  return rec::join({"[", first_id, "-", second_id, "]", suffix});
+}
+
+void displacements(int32_t n, int32_t m, const Intermediates& intermediates,
+                   std::vector<float>& dx, std::vector<float>& dy, std::vector<float>& dz) {
+  const std::size_t nn = static_cast<std::size_t>(n);
+  const std::size_t w = 3 * nn;
+  const std::size_t total = nn * static_cast<std::size_t>(m);
+  dx.assign(total, 0.0f);
+  dy.assign(total, 0.0f);
+  dz.assign(total, 0.0f);
+  const float* p1 = intermediates.data();
+  for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s) {
+    const float* p = intermediates.data() + s * w;
+    for (std::size_t k = 0; k < nn; ++k) {
+      dx[s * nn + k] = p[k] - p1[k];
+      dy[s * nn + k] = p[nn + k] - p1[nn + k];
+      dz[s * nn + k] = p[2 * nn + k] - p1[2 * nn + k];
+    }
+  }
+}
+
+void place_atoms(const FirstStructure& first, const CommonNodes& common_nodes,
+                 int32_t common_count, bool ca_only, std::vector<PlacedRecord>& records) {
+  const RangeBlock& rb = first.range;
+  const pdb::Grid<int32_t>& cls = first.residue_class;
+
+  // Common node number of every cell that holds a common node (a cell listed
+  // twice keeps the later number).
+  pdb::Grid<int32_t> common_number;
+  common_number.create("", cls.range());
+  for (int32_t j = 1; j <= common_count; ++j) {
+    const pdb::NodeSite& s = common_nodes[static_cast<std::size_t>(j - 1)];
+    if (common_number.contains(s.model, s.chain, s.residue, s.atom))
+      common_number(s.model, s.chain, s.residue, s.atom) = j;
+  }
+  auto node_at = [&](int32_t m, int32_t c, int32_t r, int32_t a) {
+    return common_number.contains(m, c, r, a) ? common_number(m, c, r, a) : 0;
+  };
+  // A neighbour node blends in only from the same model and chain.
+  auto same_chain = [&](int32_t j, int32_t m, int32_t c) {
+    const pdb::NodeSite& s = common_nodes[static_cast<std::size_t>(j - 1)];
+    return s.model == m && s.chain == c;
+  };
+
+  records.clear();
+  // Wide loop counters: a bound may be the largest 4-byte integer.
+  for (int64_t m64 = rb[0]; m64 <= rb[4]; ++m64) {
+    const auto m = static_cast<int32_t>(m64);
+    int32_t serial = 0;
+    for (int64_t c64 = rb[1]; c64 <= rb[5]; ++c64) {
+      const auto c = static_cast<int32_t>(c64);
+      bool any = false;
+      PlacedRecord ter;
+      ter.ter = true;
+      char chain = ' ';
+      pdb::chainname(chain, c);
+      for (int64_t r64 = rb[2]; r64 <= rb[6]; ++r64)
+        for (int64_t a64 = rb[3]; a64 <= rb[7]; ++a64) {
+          const auto r = static_cast<int32_t>(r64), a = static_cast<int32_t>(a64);
+          const int32_t k_class = cls(m, c, r, a);
+          if (k_class <= 0) continue;
+          // The TER record names the last residue of the chain holding an atom.
+          any = true;
+          ter.cell = cls.index(m, c, r, a);
+          ter.residue = r;
+          PlacedRecord at;
+          at.cell = ter.cell;
+          at.model = m;
+          at.residue = r;
+          at.chain = chain;
+          if (ca_only) {
+            if (a != 2) continue;
+            at.node = node_at(m, c, r, 2);
+          } else if (k_class == 1) {
+            if (a > 4) continue;  // side-chain atoms are not written
+            const int32_t k = node_at(m, c, r, 2);
+            at.node = k;
+            if (k > 1 && k < common_count && a != 2) {
+              const int32_t nb = a == 1 ? k - 1 : k + 1;
+              if (same_chain(nb, m, c)) {
+                at.neighbour = nb;
+                at.own_weight = a == 4 ? 0.5f : 0.75f;
+                at.neighbour_weight = a == 4 ? 0.5f : 0.25f;
+              }
+            }
+          } else {
+            at.node = node_at(m, c, r, 40);
+          }
+          if (at.node == 0) continue;  // a residue without a common node is left out
+          at.serial = ++serial;
+          records.push_back(at);
+        }
+      if (any) {
+        ter.model = m;
+        ter.chain = chain;
+        ter.serial = ++serial;
+        records.push_back(ter);
+      }
+    }
+  }
+}
+
+void write_placed(rec::OutFile& out, const FirstStructure& first,
+                  const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
+                  const std::vector<float>& dx, const std::vector<float>& dy,
+                  const std::vector<float>& dz, const std::vector<float>& colour) {
+  //  1-6 "ATOM  "  7-11 serial I5  13-16 atom name A4  18-20 residue name A3
+  //  22 chain A1  23-26 residue I4  31-54 x, y, z 3F8.3  55-60 occupancy F6.2
+  //  61-66 colour value F6.2  73-76 segment "00" + model A4  78 element A1
+  static const rec::Format atom_fmt(
+      "(A6,I5,1X,A4,1X,A3,1X,A1,I4,4X,3F8.3,2F6.2,6X,A4,1X,A1)");
+  //  1-6 "TER   "  7-11 serial I5  18-20 residue name A3  22 chain A1  23-26 residue I4
+  static const rec::Format ter_fmt("(A6,I5,6x,A3,1x,A1,I4)");
+
+  const std::size_t base = static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(n);
+  int32_t seg_model = 0;
+  std::string segment = "00" + ace(seg_model, 2);
+  for (const PlacedRecord& p : records) {
+    const pdb::ResidueName& res = first.residue_name.data()[p.cell];
+    const std::string_view chain(&p.chain, 1);
+    if (p.ter) {
+      out.write(ter_fmt, {"TER   ", p.serial, res, chain, p.residue});
+      continue;
+    }
+    if (p.model != seg_model) {
+      seg_model = p.model;
+      segment = "00" + ace(p.model, 2);
+    }
+    const std::size_t k = base + static_cast<std::size_t>(p.node - 1);
+    float x = first.coord_x.data()[p.cell];
+    float y = first.coord_y.data()[p.cell];
+    float z = first.coord_z.data()[p.cell];
+    float value = colour[static_cast<std::size_t>(p.node - 1)];
+    if (p.neighbour == 0) {
+      x = x + dx[k];
+      y = y + dy[k];
+      z = z + dz[k];
+    } else {
+      const std::size_t q = base + static_cast<std::size_t>(p.neighbour - 1);
+      x = (x + p.own_weight * dx[k]) + p.neighbour_weight * dx[q];
+      y = (y + p.own_weight * dy[k]) + p.neighbour_weight * dy[q];
+      z = (z + p.own_weight * dz[k]) + p.neighbour_weight * dz[q];
+      value = p.own_weight * value +
+              p.neighbour_weight * colour[static_cast<std::size_t>(p.neighbour - 1)];
+    }
+    const pdb::AtomName& name = first.atom_name.data()[p.cell];
+    out.write(atom_fmt, {"ATOM  ", p.serial, name, res, chain, p.residue, x, y, z, 1.0f, value,
+                         segment, std::string_view(&name[1], 1)});
+  }
+}
+
+void trajectorywriting(const std::string& first_id, const std::string& second_id,
+                       const FirstStructure& first, int32_t common_count, int32_t step_count,
+                       const CommonNodes& common_nodes, const Intermediates& intermediates,
+                       int32_t first_model) {
+  const int32_t n = common_count, m = step_count;
+  std::vector<float> dx, dy, dz, colour;
+  displacements(n, m, intermediates, dx, dy, dz);
+  bcolor(n, m, dx, dy, dz, colour);
+  std::vector<PlacedRecord> records;
+  place_atoms(first, common_nodes, common_count, false, records);
+
+  rec::OutFile out(pair_file_name(first_id, second_id, "_Transition Trajectory.pdb"));
+  rec::OutFile& con = rec::OutFile::console();
+  static const rec::Format a80("(A80)");
+  static const rec::Format step_fmt("(A,I4)");
+  static const rec::Format model_fmt("(A6,5X,I3)");
+  static const rec::Format a6("(A6)");
+  for (int32_t i = 1; i <= first.header_counts[1]; ++i)
+    out.write(a80, {first.header_lines[1][static_cast<std::size_t>(i - 1)]});
+  for (int32_t s = 1; s <= m; ++s) {
+    con.write(step_fmt, {"-> Now writing the trajectory PDB files | .......Step : ", s});
+    // Wide arithmetic: a MODEL number too large for I3 is written as asterisks.
+    out.write(model_fmt, {"MODEL ", int64_t{s} + first_model - 1});
+    for (int32_t i = 1; i <= first.header_counts[5]; ++i)
+      out.write(a80, {first.header_lines[5][static_cast<std::size_t>(i - 1)]});
+    write_placed(out, first, records, n, s, dx, dy, dz, colour);
+    out.write(a6, {"ENDMDL"});
+    out.maybe_flush();
+  }
+  out.write(a6, {"END   "});
+  out.close();
+
+  con.list({" "});
+  con.write(step_fmt, {"The final MODEL number is : ", int64_t{m} + first_model - 1});
+  con.list({" "});
+}
+
+}  // namespace tp

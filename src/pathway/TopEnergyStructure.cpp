@@ -1,0 +1,53 @@
+#include "pathway/TopEnergyStructure.hpp"
+
+#include "common/records.hpp"
+#include "pathway/B-Color.hpp"
+
+namespace tp {
+
+void top_step(int32_t step_count, const std::vector<float>& step_energies, int32_t& top,
+              float& top_energy) {
+  top = 1;
+  top_energy = 0.0f;
+  for (int32_t s = 1; s <= step_count; ++s) {
+    const float e = step_energies[static_cast<std::size_t>(s - 1)];
+    if (e > top_energy) {
+      top_energy = e;
+      top = s;
+    }
+  }
+}
+
+void topengstruc(const std::string& first_id, const std::string& second_id,
+                 const FirstStructure& first, int32_t common_count, int32_t step_count,
+                 const CommonNodes& common_nodes, const Intermediates& intermediates,
+                 const std::vector<float>& step_energies) {
+  const int32_t n = common_count, m = step_count;
+  std::vector<float> dx, dy, dz, colour;
+  displacements(n, m, intermediates, dx, dy, dz);
+  bcolor(n, m, dx, dy, dz, colour);
+
+  int32_t top = 1;
+  float top_energy = 0.0f;
+  top_step(m, step_energies, top, top_energy);
+
+  rec::OutFile& con = rec::OutFile::console();
+  con.list({"  "});
+  con.write("(A,I,F)", {" The top energy structure index :  ", top, top_energy});
+  con.list({"  "});
+
+  std::vector<PlacedRecord> records;
+  place_atoms(first, common_nodes, common_count, true, records);
+
+  rec::OutFile out(pair_file_name(first_id, second_id, "_TopEngStruc.pdb"));
+  static const rec::Format a80("(A80)");
+  for (int32_t i = 1; i <= first.header_counts[1]; ++i)
+    out.write(a80, {first.header_lines[1][static_cast<std::size_t>(i - 1)]});
+  out.write("(A,I,F)", {"REMARK  67   The top energy structure index :  ", top, top_energy});
+  for (int32_t i = 1; i <= first.header_counts[5]; ++i)
+    out.write(a80, {first.header_lines[5][static_cast<std::size_t>(i - 1)]});
+  write_placed(out, first, records, n, top, dx, dy, dz, colour);
+  out.close();
+}
+
+}  // namespace tp

@@ -1,0 +1,219 @@
+#include "pathway/Transition_Pathway.hpp"
+
+#include <cmath>
+
+#include "common/Math_Subroutine.hpp"
+#include "common/records.hpp"
+#include "pathway/Common_Range.hpp"
+#include "pathway/Common_Residue.hpp"
+#include "pathway/Energy_evaluation.hpp"
+#include "pathway/PDB_Trajectory_Writing.hpp"
+#include "pathway/TopEnergyStructure.hpp"
+#include "pathway/Transition_PyMOL.hpp"
+
+namespace tp {
+
+namespace {
+
+const char* const kParameterFile = "Transition_Pathway.inp";
+
+// An integer as text without blanks.
+std::string number_text(int64_t v) {
+  static const rec::Format f("(I24)");
+  const std::string s = rec::format(f, {v});
+  return s.substr(s.find_first_not_of(' '));
+}
+
+// A console error line, then the error stop.
+[[noreturn]] void refuse(std::initializer_list<std::string_view> pieces) {
+  rec::OutFile::console().record(rec::join(pieces));
+  rec::stop_error();
+}
+
+void read_identifier(rec::InFile& in, std::string& id) {
+  in.read("(A4)", {rec::Target(id, 4)});
+  if (!valid_identifier(id))
+    refuse({"Error! The structure identifier [", id, "] on line ",
+            number_text(in.record_number()), " of [", kParameterFile,
+            "] can not stand in a file name: use letters, digits, _ - and . only."});
+}
+
+}  // namespace
+
+bool valid_identifier(std::string_view id) {
+  const std::string_view t = rec::trim(id);
+  if (t.empty()) return false;
+  for (char ch : t) {
+    const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                    (ch >= '0' && ch <= '9') || ch == '_' || ch == '-' || ch == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void read_parameters(RunParameters& p) {
+  rec::InFile in(kParameterFile);
+  std::string label;
+  auto labels = [&] {
+    for (int i = 0; i < 2; ++i) in.list({rec::Target(label, 120)});
+  };
+  labels();
+  read_identifier(in, p.first_id);
+  labels();
+  read_identifier(in, p.second_id);
+  labels();
+  in.list({p.iteration_count});
+  if (p.iteration_count < 0)
+    refuse({"Error! The number of deformation iterations on line ",
+            number_text(in.record_number()), " of [", kParameterFile, "] is negative : ",
+            number_text(p.iteration_count)});
+  labels();
+  in.list({p.rmsd_interval});
+  if (!std::isfinite(p.rmsd_interval))
+    in.fail("free-form read of a real", "the RMSD interval is not a finite number");
+  labels();
+  in.list({p.first_model});
+  in.close();
+}
+
+void load_structure(const std::string& pdb_id, Structure& s) {
+  pdb::load_structure(pdb_id, s, true);
+}
+
+void read_deformations(const std::string& first_id, const std::string& second_id,
+                       int32_t& iteration_count, int32_t common_count, Deformations& deform_a,
+                       Deformations& deform_b) {
+  const std::size_t n = static_cast<std::size_t>(common_count);
+  const std::size_t w = 3 * n;
+  if (iteration_count == 0) {
+    deform_a.assign(w, 0.0f);
+    deform_b.assign(w, 0.0f);
+    iteration_count = 1;
+    return;
+  }
+  if (int64_t{iteration_count} * static_cast<int64_t>(w) > kMaxPathwayValues)
+    refuse({"Error! The deformation vectors of ", number_text(iteration_count),
+            " iterations for ", number_text(common_count),
+            " common nodes are too many for one run."});
+  deform_a.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
+  deform_b.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
+  auto read_file = [&](const std::string& id, int32_t i, Deformations& deform) {
+    rec::InFile in(rec::join({"[", id, "]_DfmVector_Iteration", ace(i, 2), ".xyz"}));
+    float* set = deform.data() + static_cast<std::size_t>(i - 1) * w;
+    for (std::size_t j = 0; j < n; ++j) {
+      int32_t ignored = 0;
+      float x = 0.0f, y = 0.0f, z = 0.0f;
+      in.list({ignored, x, y, z});
+      if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        in.fail("free-form read of a real", "a displacement is not a finite number");
+      set[j] = x;
+      set[n + j] = y;
+      set[2 * n + j] = z;
+    }
+    in.close();
+  };
+  for (int32_t i = 1; i <= iteration_count; ++i) {
+    read_file(first_id, i, deform_a);
+    read_file(second_id, i, deform_b);
+  }
+}
+
+void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_table,
+                int32_t iteration_count, int32_t common_count, int32_t& step_count) {
+  rec::OutFile& con = rec::OutFile::console();
+  if (rmsd_interval == 0.0f) rmsd_interval = min_rmsd;
+  if (!(rmsd_interval > 1.0e-4f)) {
+    con.write("(A)", {"Error!  The RMSD interval in the transition pathway is too small ! "});
+    rec::stop_error();
+  }
+  // The sum of the steps of every piece, counted as the intermediate
+  // structures cut them, so that planning and generation always agree.
+  const int64_t planned = planned_steps(iteration_count, rmsd_interval, rmsd_table);
+  if (planned >= kTooManySteps ||
+      planned * 3 * static_cast<int64_t>(common_count) > kMaxPathwayValues)
+    refuse({"Error! The transition pathway would have too many steps (",
+            planned >= kTooManySteps ? std::string("over 2147483647") : number_text(planned),
+            ") for ", number_text(common_count),
+            " common nodes: give a larger RMSD interval."});
+  step_count = static_cast<int32_t>(planned);
+  con.write("(A,I6)", {"The steps in the transition pathway will be : ", step_count});
+}
+
+void confirm() {
+  rec::OutFile& con = rec::OutFile::console();
+  con.write("(A)", {std::string(29, ' ')});
+  con.write("(A)", {"Do you want to continue? (Y/N)"});
+  std::string answer;
+  rec::InFile::console().read("(A1)", {rec::Target(answer, 1)});
+  if (answer[0] == 'N' || answer[0] == 'n') rec::stop();
+}
+
+void transition_pathway() {
+  // Stage 1.
+  RunParameters p;
+  read_parameters(p);
+
+  pdb::LoadOptions& opt = pdb::load_options();
+  opt.first_atom_slot = 1;
+  opt.log_copy = nullptr;
+  opt.hydrogen_slot = true;
+  opt.write_sequence_file = true;
+
+  // Stages 2 and 3.
+  Structure a, b;
+  load_structure(p.first_id, a);
+  load_structure(p.second_id, b);
+
+  // Stages 4 and 5.
+  const RangeBlock range_a = range_block(a.range), range_b = range_block(b.range);
+  RangeBlock common_range{};
+  int32_t common_capacity = 0;
+  commonrange(range_a, range_b, common_range, a.node_count, b.node_count, common_capacity);
+  CommonNodes common_nodes;
+  common_nodes.reserve(static_cast<std::size_t>(common_capacity));
+  int32_t common_count = 0;
+  commonresidue(range_a, range_b, common_range, a.residue_class, b.residue_class, a.residue_name,
+                b.residue_name, a.atom_name, common_count, common_nodes);
+  if (common_count == 0)
+    refuse({"Error! The two structures have no common node: check their residue ranges, ",
+            "residue names and [PDB Nodes Atoms.inp]."});
+  CoordSet nodes_a, nodes_b;
+  common_coordinates(common_nodes, common_count, a.coord_x, a.coord_y, a.coord_z, nodes_a);
+  common_coordinates(common_nodes, common_count, b.coord_x, b.coord_y, b.coord_z, nodes_b);
+
+  // Stages 6 to 8.
+  Deformations deform_a, deform_b;
+  read_deformations(p.first_id, p.second_id, p.iteration_count, common_count, deform_a, deform_b);
+  RmsdTable rmsd_table;
+  float min_rmsd = 0.0f;
+  minrmsd(common_count, p.iteration_count, nodes_a, nodes_b, deform_a, deform_b, rmsd_table,
+          min_rmsd);
+  int32_t step_count = 0;
+  plan_steps(p.rmsd_interval, min_rmsd, rmsd_table, p.iteration_count, common_count, step_count);
+
+  // Stage 9.
+  confirm();
+
+  // Stage 10.
+  Intermediates intermediates;
+  interstru(common_count, p.iteration_count, step_count, p.rmsd_interval, nodes_a, nodes_b,
+            deform_a, deform_b, rmsd_table, intermediates);
+
+  // Stages 11 to 14.
+  const FirstStructure first{range_a,        a.header_lines, a.header_counts,
+                             a.atom_name,    a.residue_name, a.coord_x,
+                             a.coord_y,      a.coord_z,      a.residue_class};
+  trajectorywriting(p.first_id, p.second_id, first, common_count, step_count, common_nodes,
+                    intermediates, p.first_model);
+  transpymol(p.first_id, p.second_id, step_count);
+  std::vector<float> step_energies;
+  energyevaluating(p.first_id, p.second_id, common_count, step_count, p.iteration_count,
+                   intermediates, step_energies);
+  topengstruc(p.first_id, p.second_id, first, common_count, step_count, common_nodes,
+              intermediates, step_energies);
+
+  // Stage 15.
+  rec::stop();
+}
+
+}  // namespace tp

@@ -1,0 +1,3 @@
+#include "pathway/Transition_Pathway.hpp"
+
+int main() { tp::transition_pathway(); }

@@ -1,0 +1,79 @@
+// Coordinate reading: every atom of a recognised residue into the structure
+// grids at (model, chain, residue number, atom slot).
+#include "pdb/pdb.hpp"
+#include "pdb/pdb_records.hpp"
+
+namespace pdb {
+
+void readpdb(std::string_view pdb_id, const Range& range, int32_t& load_status,
+             Grid<AtomName>& atom_name, Grid<ResidueName>& residue_name, Grid<float>& coord_x,
+             Grid<float>& coord_y, Grid<float>& coord_z, Grid<float>& b_factor,
+             Grid<int32_t>& residue_class) {
+  using detail::int_text;
+  if (load_status != kStatusOk) {
+    rec::stop_error(rec::join({"Error! readpdb: structure load status ", int_text(load_status)}));
+  }
+  for (const Range* g :
+       {&atom_name.range(), &residue_name.range(), &coord_x.range(), &coord_y.range(),
+        &coord_z.range(), &b_factor.range(), &residue_class.range()}) {
+    detail::check_grid("readpdb", range, *g);
+  }
+  residue_class.fill(0);
+
+  const std::string file = detail::pdb_file(pdb_id);
+  if (!rec::exists(file)) {
+    // The file has gone since it was scanned.
+    detail::say_list({"Error: PDB file does not exists! [PDBid] : ", rec::pad(pdb_id, 4)});
+    rec::stop_error();
+  }
+
+  rec::InFile in(file);
+  std::string_view line;
+  int32_t model = 1;
+  detail::AtomRecord atom;
+  AtomName* names = atom_name.data();
+  ResidueName* residues = residue_name.data();
+  float* xs = coord_x.data();
+  float* ys = coord_y.data();
+  float* zs = coord_z.data();
+  float* bs = b_factor.data();
+  int32_t* classes = residue_class.data();
+  while (in.next(line)) {
+    if (detail::starts_with(line, "MODEL")) {
+      detail::read_model_number(in, line, model);
+    } else if (detail::starts_with(line, "ATOM")) {
+      detail::read_atom_record(in, line, atom);
+      const int32_t cls = residue_class_of(atom.residue_name);
+      if (cls == 0) continue;
+      const int32_t chain = chainindex(atom.chain);
+      const int32_t slot = aaa(atom.atom_name);
+      if (!residue_class.contains(model, chain, atom.residue, slot)) {
+        if (model < range.model_low || model > range.model_high) {
+          in.fail("reading the ATOM record",
+                  rec::join({"model ", int_text(model), " lies outside the scanned model range ",
+                             int_text(range.model_low), " to ", int_text(range.model_high),
+                             " (atoms ahead of the first MODEL record belong to model 1)"}));
+        }
+        in.fail("reading the ATOM record",
+                rec::join({"chain \"", std::string_view(&atom.chain, 1), "\" residue ",
+                           int_text(atom.residue),
+                           " lies outside the scanned range (the file changed since the scan)"}));
+      }
+      const std::size_t at = residue_class.index(model, chain, atom.residue, slot);
+      names[at] = atom.atom_name;
+      residues[at] = atom.residue_name;
+      xs[at] = atom.x;
+      ys[at] = atom.y;
+      zs[at] = atom.z;
+      bs[at] = atom.b;
+      classes[at] = cls;
+    }
+  }
+  in.close();
+
+  static const std::string blank7(7, ' ');
+  detail::say_list({blank7});
+  detail::say_list({rec::pad(pdb_id, 4), "  Successfully read in!"});
+}
+
+}  // namespace pdb

@@ -1,0 +1,308 @@
+// Structure scanning: the index bounds (Range) of a structure file and its
+// secondary-structure counts; the library settings; the ATOM and MODEL
+// record readers shared with PDB_File_Reading.
+#include <cstring>
+
+#include "pdb/pdb.hpp"
+#include "pdb/pdb_records.hpp"
+
+namespace pdb {
+
+LoadOptions& load_options() {
+  static LoadOptions options;
+  return options;
+}
+
+namespace detail {
+
+std::string int_text(int64_t value) {
+  static const rec::Format f("(I24)");
+  const std::string s = rec::format(f, {value});
+  return s.substr(s.find_first_not_of(' '));
+}
+
+void check_grid(std::string_view routine, const Range& r, const Range& g) {
+  if (r.model_low != g.model_low || r.model_high != g.model_high || r.chain_low != g.chain_low ||
+      r.chain_high != g.chain_high || r.residue_low != g.residue_low ||
+      r.residue_high != g.residue_high || r.atom_low != g.atom_low || r.atom_high != g.atom_high) {
+    rec::stop_error(rec::join(
+        {"Error! ", routine, ": the structure arrays are not allocated over the scanned range."}));
+  }
+}
+
+void say_list(std::initializer_list<rec::Item> items) {
+  rec::OutFile::console().list(items);
+  if (rec::OutFile* log = load_options().log_copy) log->list(items);
+}
+
+void say(const rec::Format& f, std::initializer_list<rec::Item> items) {
+  rec::OutFile::console().write(f, items);
+  if (rec::OutFile* log = load_options().log_copy) log->write(f, items);
+}
+
+namespace {
+
+// Copies a field into a fixed-length text, blank-padded.
+template <std::size_t N>
+void text_field(std::string_view field, std::array<char, N>& out) {
+  out.fill(' ');
+  if (!field.empty()) std::memcpy(out.data(), field.data(), std::min(field.size(), N));
+}
+
+// `where`: the columns, the field and its edit item, as in
+// "columns 23-26 (residue sequence number, I4)".
+[[noreturn]] void bad_number(const rec::InFile& in, std::string_view record, std::string_view where,
+                             std::string_view value, bool integer) {
+  in.fail(rec::join({"reading the ", record, " record"}),
+          rec::join(
+              {"\"", value, "\" in ", where, integer ? " is not an integer" : " is not a number"}));
+}
+
+// A field that is certainly a valid Fw.d number: blanks, an optional sign,
+// digits with at most one point, blanks.  Anything else (exponents, inner
+// blanks, letters) is left to the full conversion.
+bool plain_real(std::string_view f) {
+  std::size_t i = 0;
+  const std::size_t n = f.size();
+  while (i < n && f[i] == ' ') ++i;
+  if (i < n && (f[i] == '-' || f[i] == '+')) ++i;
+  bool digit = false, point = false;
+  for (; i < n && f[i] != ' '; ++i) {
+    if (f[i] >= '0' && f[i] <= '9') {
+      digit = true;
+    } else if (f[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  while (i < n && f[i] == ' ') ++i;
+  return digit && i == n;
+}
+
+// One real field: converted into `value`, or only checked when `value` is
+// null; a field that does not convert is fatal.
+void real_field(const rec::InFile& in, std::string_view line, std::size_t first, std::size_t width,
+                int decimals, std::string_view where, float* value) {
+  const std::string_view f = rec::columns(line, first, width);
+  if (!value && plain_real(f)) return;
+  float v = 0.0f;
+  if (!rec::to_real(f, decimals, v)) bad_number(in, "ATOM", where, f, false);
+  if (value) *value = v;
+}
+
+}  // namespace
+
+void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& atom, bool values) {
+  text_field(rec::columns(line, 13, 4), atom.atom_name);     // 13-16 A4
+  text_field(rec::columns(line, 18, 3), atom.residue_name);  // 18-20 A3
+  atom.chain = line.size() >= 22 ? line[21] : ' ';           // 22    A1
+  const std::string_view f = rec::columns(line, 23, 4);      // 23-26 I4
+  if (!rec::to_int(f, atom.residue)) {
+    bad_number(in, "ATOM", "columns 23-26 (residue sequence number, I4)", f, true);
+  }
+  real_field(in, line, 31, 8, 3, "columns 31-38 (x, F8.3)", values ? &atom.x : nullptr);
+  real_field(in, line, 39, 8, 3, "columns 39-46 (y, F8.3)", values ? &atom.y : nullptr);
+  real_field(in, line, 47, 8, 3, "columns 47-54 (z, F8.3)", values ? &atom.z : nullptr);
+  real_field(in, line, 61, 6, 2, "columns 61-66 (temperature factor, F6.2)",
+             values ? &atom.b : nullptr);
+}
+
+// Free-form read of (text, integer) from one record: values end at a blank, a
+// comma, a slash or the record's end; one comma (with blanks around it) or a
+// run of blanks separates two values, two commas in a row leave a null value,
+// a slash ends the read, and r*v stands for r copies of v.
+bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& model) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  auto ends_value = [&](char c) { return blank(c) || c == ',' || c == '/'; };
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (i < n && blank(line[i])) ++i;
+  // The text value: the record begins with "MODEL", so it is not quoted.
+  while (i < n && !ends_value(line[i])) ++i;
+  // The separator after it.
+  while (i < n && blank(line[i])) ++i;
+  if (i < n && line[i] == ',') {
+    ++i;
+    while (i < n && blank(line[i])) ++i;
+    if (i < n && line[i] == ',') return false;  // null value
+  }
+  if (i < n && line[i] == '/') return false;
+  if (i >= n) {
+    in.fail("reading the MODEL record free-form", "the record ends before the model number");
+  }
+  std::size_t start = i;
+  while (i < n && !ends_value(line[i])) ++i;
+  std::string_view value = line.substr(start, i - start);
+  if (std::size_t star = value.find('*'); star != std::string_view::npos) {
+    int32_t repeat = 0;
+    if (!rec::to_int(value.substr(0, star), repeat) || repeat <= 0 || star == 0) {
+      bad_number(in, "MODEL", "the model number (free-form integer)", value, true);
+    }
+    value = value.substr(star + 1);
+    if (value.empty()) return false;  // r* : r null values
+  }
+  int32_t v = 0;
+  if (!rec::to_int(value, v))
+    bad_number(in, "MODEL", "the model number (free-form integer)", value, true);
+  model = v;
+  return true;
+}
+
+}  // namespace detail
+
+void grid_too_large(std::string_view pdb_id, int64_t elements) {
+  using detail::int_text;
+  const std::string file = detail::pdb_file(pdb_id);
+  const std::string limit = int_text(kMaxGridElements);
+  if (elements < 0) {
+    rec::stop_error(
+        rec::join({"Error! The structure arrays of [", file, "] are too large: more than ", limit,
+                   " elements (models x chains x residues x atom slots)."}));
+  }
+  if (elements > kMaxGridElements) {
+    rec::stop_error(rec::join({"Error! The structure arrays of [", file,
+                               "] are too large: ", int_text(elements), " elements, more than ",
+                               limit, " (models x chains x residues x atom slots)."}));
+  }
+  rec::stop_error(
+      rec::join({"Error! The structure arrays of [", file, "] are too large: ", int_text(elements),
+                 " elements could not be allocated (models x chains x residues x "
+                 "atom slots)."}));
+}
+
+namespace {
+
+constexpr int32_t kMaxSheet = 999;
+
+// Status messages of a failed load: one free-form line, copied to the log.
+[[noreturn]] void report_status(std::string_view pdb_id, int32_t load_status, char chain) {
+  if (load_status == kStatusBadChain) {
+    detail::say_list({"Error: there is something wrong with the Chain Name [A1] : ",
+                      std::string_view(&chain, 1)});
+  } else if (load_status == kStatusNoFile) {
+    detail::say_list({"Error: PDB file does not exists! [PDBid] : ", rec::pad(pdb_id, 4)});
+  } else {
+    detail::say_list({"Error: structure load status ", load_status});
+  }
+  rec::stop_error();
+}
+
+}  // namespace
+
+void scanpdb(std::string_view pdb_id, Range& range, int32_t& helix_count, int32_t& sheet_count,
+             int32_t& strand_count, int32_t& turn_count, int32_t& load_status) {
+  range.model_low = 9999;
+  range.model_high = -999;
+  range.chain_low = 9999;
+  range.chain_high = -999;
+  range.residue_low = 9999;
+  range.residue_high = -999;
+  range.atom_low = load_options().first_atom_slot;
+  range.atom_high = 100;
+
+  const std::string id = rec::pad(pdb_id, 4);
+  const std::string file = detail::pdb_file(pdb_id);
+  char bad_chain = ' ';
+
+  if (!rec::exists(file)) {
+    load_status = kStatusNoFile;
+  } else {
+    // First pass: model, chain and residue bounds.
+    rec::InFile in(file);
+    std::string_view line;
+    bool any_model = false;
+    int32_t model = 0;
+    detail::AtomRecord atom;
+    while (in.next(line)) {
+      if (detail::starts_with(line, "MODEL")) {
+        any_model = true;
+        if (detail::read_model_number(in, line, model)) {
+          range.model_low = std::min(range.model_low, model);
+          range.model_high = std::max(range.model_high, model);
+        }
+      } else if (detail::starts_with(line, "ATOM")) {
+        detail::read_atom_record(in, line, atom, false);  // the scan needs no coordinates
+        if (residue_class_of(atom.residue_name) > 0) {
+          range.residue_low = std::min(range.residue_low, atom.residue);
+          range.residue_high = std::max(range.residue_high, atom.residue);
+          const int32_t chain = chainindex(atom.chain);
+          if (chain == 0) {
+            load_status = kStatusBadChain;
+            bad_chain = atom.chain;
+            break;
+          }
+          range.chain_low = std::min(range.chain_low, chain);
+          range.chain_high = std::max(range.chain_high, chain);
+        }
+      }
+    }
+    in.close();
+    if (!any_model) {
+      range.model_low = 1;
+      range.model_high = 1;
+    }
+  }
+
+  if (load_status == kStatusOk) {
+    helix_count = 0;
+    sheet_count = 0;
+    strand_count = 0;
+    turn_count = 0;
+    std::vector<std::string> sheet_names(kMaxSheet, "***");
+
+    // Second pass: HELIX, SHEET and TURN records ahead of the first atom.
+    rec::InFile in(file);
+    std::string_view line;
+    while (in.next(line)) {
+      const std::string_view name = rec::columns(line, 1, 6);
+      if (rec::same(name, "ATOM") || rec::same(name, "END") || rec::same(name, "ENDMDL")) break;
+      int32_t v = 0;
+      if (rec::same(name, "HELIX")) {
+        const std::string_view f = rec::columns(line, 7, 4);  // 7-10 serial number I4
+        if (!rec::to_int(f, v))
+          detail::bad_number(in, "HELIX", "columns 7-10 (serial number, I4)", f, true);
+        helix_count = std::max(helix_count, v);
+      } else if (rec::same(name, "SHEET")) {
+        const std::string_view id3 = rec::columns(line, 12, 3);  // 12-14 sheet identifier A3
+        sheet_count = std::max(sheet_count, sheetindex(id3, kMaxSheet, sheet_names));
+        const std::string_view f = rec::columns(line, 15, 2);  // 15-16 number of strands I2
+        if (!rec::to_int(f, v))
+          detail::bad_number(in, "SHEET", "columns 15-16 (number of strands, I2)", f, true);
+        strand_count = std::max(strand_count, v);
+      } else if (rec::same(name, "TURN")) {
+        const std::string_view f = rec::columns(line, 7, 4);  // 7-10 serial number I4
+        if (!rec::to_int(f, v))
+          detail::bad_number(in, "TURN", "columns 7-10 (serial number, I4)", f, true);
+        turn_count = std::max(turn_count, v);
+      }
+    }
+    in.close();
+  }
+
+  if (load_status != kStatusOk) report_status(pdb_id, load_status, bad_chain);
+
+  static const std::string rule(63, '_');
+  static const std::string blank59(59, ' ');
+  auto report = [&](rec::OutFile& out) {
+    out.write("(A)", {rule});
+    out.write("(A,A4,A)", {"Reading File : ", id, ".pdb"});
+    out.list({blank59});
+    out.write("(A,I5,A,I5)", {"Model   Range  : ", range.model_low, " to ", range.model_high});
+    out.write("(A,I5,A,I5)", {"Chain   Range  : ", range.chain_low, " to ", range.chain_high});
+    out.write("(A,I5,A,I5)", {"Residue Range  : ", range.residue_low, " to ", range.residue_high});
+    out.list({blank59});
+    out.write("(A,I5)", {"Helix   Number : ", helix_count});
+    out.write("(A,I5)", {"Sheet   Number : ", sheet_count});
+    out.write("(A,I5)", {"Strand  Number : ", strand_count});
+    out.write("(A,I5)", {"Turn    Number : ", turn_count});
+    out.write("(A)", {rule});
+    out.list({blank59});
+  };
+  rec::OutFile& console = rec::OutFile::console();
+  report(console);
+  if (rec::OutFile* log = load_options().log_copy) report(*log);
+  console.write("(A)", {"Initializing the Array . . . . . ."});
+}
+
+}  // namespace pdb

@@ -1,0 +1,100 @@
+// Residue sequence listing: running node numbers in sequence order, the node
+// table, the node_number grid and the "_Sequence.dat" listing.
+#include <algorithm>
+
+#include "pdb/pdb.hpp"
+#include "pdb/pdb_records.hpp"
+
+namespace pdb {
+
+void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& atom_name,
+             const Grid<ResidueName>& residue_name, const Grid<int32_t>& residue_class,
+             int32_t node_count, NodeTable& node_table, Grid<int32_t>& node_number) {
+  (void)residue_name;
+  detail::check_grid("sequpdb", range, atom_name.range());
+  detail::check_grid("sequpdb", range, residue_class.range());
+  detail::check_grid("sequpdb", range, node_number.range());
+
+  std::vector<AtomName> names;
+  if (!read_node_atom_names(names)) {
+    // Console only, also when a log copy is set.
+    rec::OutFile::console().list(
+        {rec::pad(pdb_id, 4), "  Error! Can not find the [PDB Nodes Atoms.inp] file."});
+    rec::stop_error();
+  }
+  node_number.fill(0);
+
+  // Nodes are numbered visiting model (outermost), chain, residue, atom slot
+  // (innermost), and within one element in list order.  The grid is laid out
+  // model fastest, so the matches are collected in storage order and then
+  // sorted into visiting order.
+  const auto extent = [](int32_t lo, int32_t hi) {
+    return hi < lo ? int64_t{0} : int64_t{hi} - lo + 1;
+  };
+  const int64_t nm = extent(range.model_low, range.model_high);
+  const int64_t nc = extent(range.chain_low, range.chain_high);
+  const int64_t nr = extent(range.residue_low, range.residue_high);
+  const int64_t na = extent(range.atom_low, range.atom_high);
+
+  struct Match {
+    int64_t order;  // position in visiting order
+    int64_t at;     // storage index
+    int32_t entry;  // list entry
+  };
+  std::vector<Match> matches;
+  const AtomName* atoms = atom_name.data();
+  const int32_t* classes = residue_class.data();
+  const int64_t size = static_cast<int64_t>(residue_class.size());
+  for (int64_t at = 0; at < size; ++at) {
+    if (classes[at] <= 0) continue;
+    for (std::size_t e = 0; e < names.size(); ++e) {
+      if (names[e] != atoms[at]) continue;
+      // Storage index = ((a * nr + r) * nc + c) * nm + m, offsets from the lows.
+      const int64_t m = at % nm;
+      const int64_t c = at / nm % nc;
+      const int64_t r = at / (nm * nc) % nr;
+      const int64_t a = at / (nm * nc * nr);
+      matches.push_back({((m * nc + c) * nr + r) * na + a, at, static_cast<int32_t>(e)});
+    }
+  }
+  std::sort(matches.begin(), matches.end(), [](const Match& x, const Match& y) {
+    return x.order != y.order ? x.order < y.order : x.entry < y.entry;
+  });
+
+  if (static_cast<int64_t>(matches.size()) != node_count) {
+    rec::stop_error(rec::join({"Error! [", std::string_view(kNodeListFile), "] gives ",
+                               detail::int_text(static_cast<int64_t>(matches.size())),
+                               " nodes of [", detail::pdb_file(pdb_id), "], but ",
+                               detail::int_text(node_count), " were counted before."}));
+  }
+
+  const bool listing = load_options().write_sequence_file;
+  rec::OutFile out;
+  if (listing) {
+    out.open(rec::join({rec::pad(pdb_id, 4), "_Sequence.dat"}));
+    out.write("(A)", {"     Sequence#   Model#   Chain#  Residue#   Atom#  "});
+  }
+  // (I12,4(4x,I5)):  1-12 node, 17-21 model, 26-30 chain index,
+  //                  35-39 residue, 44-48 atom slot
+  static const rec::Format row("(I12,4(4x,I5))");
+  node_table.assign(matches.size(), NodeSite{});
+  int32_t* numbers = node_number.data();
+  int32_t k = 0;
+  for (const Match& mt : matches) {
+    ++k;
+    const int64_t at = mt.at;
+    NodeSite& site = node_table[static_cast<std::size_t>(k) - 1];
+    site.model = range.model_low + static_cast<int32_t>(at % nm);
+    site.chain = range.chain_low + static_cast<int32_t>(at / nm % nc);
+    site.residue = range.residue_low + static_cast<int32_t>(at / (nm * nc) % nr);
+    site.atom = range.atom_low + static_cast<int32_t>(at / (nm * nc * nr));
+    numbers[at] = k;
+    if (listing) {
+      out.write(row, {k, site.model, site.chain, site.residue, site.atom});
+      out.maybe_flush();
+    }
+  }
+  if (listing) out.close();
+}
+
+}  // namespace pdb

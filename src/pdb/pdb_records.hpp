@@ -1,0 +1,64 @@
+// Record readers and helpers shared by the source units of the structure
+// library (not part of its public interface).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/records.hpp"
+#include "pdb/pdb.hpp"
+
+namespace pdb::detail {
+
+// The used fields of an ATOM record (fixed columns):
+//   13-16 atom name  A4      18-20 residue name  A3     22 chain  A1
+//   23-26 residue    I4      31-38, 39-46, 47-54 x y z  F8.3
+//   61-66 temperature factor F6.2
+// The serial number (7-11) and the occupancy (55-60) are not converted.
+struct AtomRecord {
+  AtomName atom_name;
+  ResidueName residue_name;
+  char chain;
+  int32_t residue;
+  float x, y, z, b;
+};
+// Reads the fields of `line` (the current record of `in`); a used numeric
+// field that does not convert is a fatal conversion failure of `in`.  With
+// `values` false the coordinates and the temperature factor are only checked
+// (the scan stops on them as the read would) and `atom` keeps its x, y, z, b.
+void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& atom,
+                      bool values = true);
+
+// The model number of a MODEL record: the line read free-form as a text and
+// then an integer.  False when the read leaves the integer unset (a slash or
+// a null value before it); a record without a number, or a number that does
+// not convert, is fatal.
+bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& model);
+
+// Does the record begin with `prefix`?
+inline bool starts_with(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+// Columns `first`..first + width - 1 equal `text` once both are blank-padded.
+inline bool field_is(std::string_view line, std::size_t first, std::size_t width,
+                     std::string_view text) {
+  return rec::same(rec::columns(line, first, width), text);
+}
+
+// The structure file name: the 4-character identifier, blanks kept, + ".pdb".
+inline std::string pdb_file(std::string_view pdb_id) {
+  return rec::join({rec::pad(pdb_id, 4), ".pdb"});
+}
+
+// An integer as text without blanks, for messages.
+std::string int_text(int64_t value);
+
+// Stops the run when a grid is not allocated over `range`.
+void check_grid(std::string_view routine, const Range& range, const Range& grid);
+
+// One console line, written once more to the log copy when it is set.
+void say_list(std::initializer_list<rec::Item> items);
+void say(const rec::Format& f, std::initializer_list<rec::Item> items);
+
+}  // namespace pdb::detail

@@ -1,0 +1,81 @@
+// Helpers of the anm_hessian tests: a working directory with the program's
+// input files, PDB records, and text building for expected outputs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.hpp"
+#include "support/test_support.hpp"
+
+namespace anmtest {
+
+inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+// `s` right-aligned in `w` columns.
+inline std::string right(std::string_view s, std::size_t w) {
+  return blanks(w > s.size() ? w - s.size() : 0) + std::string(s);
+}
+
+// Every line followed by a line feed.
+inline std::string lines(std::initializer_list<std::string> ls) {
+  std::string out;
+  for (const auto& l : ls) out += l + "\n";
+  return out;
+}
+
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    const std::size_t e = text.find('\n', p);
+    if (e == std::string::npos) {
+      out.push_back(text.substr(p));
+      break;
+    }
+    out.push_back(text.substr(p, e - p));
+    p = e + 1;
+  }
+  return out;
+}
+
+// An ATOM record with the used fields in their PDB columns.
+inline std::string atom(int32_t serial, std::string_view name, std::string_view residue, char chain,
+                        int32_t number, double x, double y, double z) {
+  static const rec::Format f("(A6,I5,1x,A4,1x,A3,1x,A1,I4,4x,3F8.3,2F6.2)");
+  return rec::format(f, {"ATOM  ", serial, rec::pad(name, 4), rec::pad(residue, 3),
+                         std::string_view(&chain, 1), number, x, y, z, 1.0, 0.0}) +
+         "\n";
+}
+
+// A node file: the count, then one line x y z per node.
+inline std::string xyz(const std::vector<std::vector<double>>& nodes) {
+  static const rec::Format f("(3F14.6)");
+  std::string out = rec::format(rec::layout("(I8)"), {static_cast<int32_t>(nodes.size())}) + "\n";
+  for (const auto& n : nodes) out += rec::format(f, {n[0], n[1], n[2]}) + "\n";
+  return out;
+}
+
+// A working directory for anm_hessian runs.
+class AnmDir : public ts::TempDir {
+ public:
+  void list(std::initializer_list<std::string> ids) const {
+    std::string text;
+    for (const auto& id : ids) text += id + "\n";
+    write("PDBList.inp", text + "====\n");
+  }
+  void params(std::string_view cutoff, std::string_view force) const {
+    write("runANM.inp", std::string(cutoff) + "\n" + std::string(force) + "\n");
+  }
+  void node_atoms() const { write("PDB Nodes Atoms.inp", " CA \n P  \n====\n"); }
+  void example(const std::string& name) const {
+    ts::copy_file(std::string(EXAMPLES_DIR) + "/anm/" + name, file(name));
+  }
+  ts::RunResult run() const { return ts::run_in(path(), ANM_HESSIAN_EXE); }
+};
+
+}  // namespace anmtest

@@ -1,0 +1,169 @@
+// The batch driver: the structure list, the network parameters, the choice
+// of route per identifier, identifiers refused as file names, exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "anm/ANM_Hessian_Generator.hpp"
+#include "anm_fixture.hpp"
+
+using anmtest::AnmDir;
+using anmtest::right;
+
+namespace {
+
+const std::string kMissing = "Error: PDB and XYZ file does not exists! [PDBid] : ";
+const std::string kTwoNodes = "2\n0 0 0\n2 0 0\n";
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(AnmDriver, ListOf499IsProcessedAnd500StopsBeforeAnyStructure) {
+  for (int size : {499, 500}) {
+    SCOPED_TRACE(size);
+    AnmDir d;
+    std::string list = "twon\n";
+    for (int i = 1; i < size; ++i) list += "miss\n";
+    d.write("PDBList.inp", list + "====\n");
+    d.params("5.0", "1.0");
+    d.write("twon.xyz", kTwoNodes);
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1);
+    if (size == 499) {
+      EXPECT_EQ(count(r.out, kMissing + "miss\n"), 498);
+      EXPECT_TRUE(d.has("twon_Hessian.dat"));
+    } else {
+      EXPECT_EQ(r.err, "Error! PDB list too big! \n");
+      EXPECT_EQ(r.out, "");
+      EXPECT_FALSE(d.has("twon_Hessian.dat"));
+    }
+  }
+}
+
+TEST(AnmDriver, ListEndsAtAnyRecordBeginningWithFourEquals) {
+  AnmDir d;
+  d.write("PDBList.inp", "\n1ab\n===== end\nlate\n");
+  d.params("5.0", "1.0");
+  d.write("1ab .xyz", kTwoNodes);
+  const auto r = d.run();
+  // The empty record is the identifier of four blanks; "1ab" keeps a blank.
+  EXPECT_EQ(r.out.substr(0, kMissing.size() + 5), kMissing + "    \n");
+  EXPECT_TRUE(d.has("1ab _Hessian.dat"));
+  EXPECT_TRUE(d.has("1ab _Hessian XYZ.log"));
+  EXPECT_EQ(r.out.find("late"), std::string::npos);
+  EXPECT_EQ(r.status, 1);  // the blank identifier produced no Hessian
+}
+
+TEST(AnmDriver, RouteFollowsTheFilesPresent) {
+  AnmDir d;
+  d.list({"both", "xyzo"});
+  d.params("5.0", "1.0");
+  d.node_atoms();
+  const std::string pdb = anmtest::atom(1, " CA ", "ALA", 'A', 1, 0, 0, 0) +
+                          anmtest::atom(2, " CA ", "GLY", 'A', 2, 2, 0, 0);
+  d.write("both.pdb", pdb);
+  d.write("both.xyz", "3\n0 0 0\n1 0 0\n2 0 0\n");
+  d.write("xyzo.xyz", kTwoNodes);
+  ASSERT_EQ(d.run().status, 0);
+  EXPECT_TRUE(d.has("both_Hessian.log"));  // the structure file wins
+  EXPECT_FALSE(d.has("both_Hessian XYZ.log"));
+  EXPECT_EQ(anmtest::split_lines(d.read("both_Hessian.dat")).size(), 4u);
+  EXPECT_TRUE(d.has("xyzo_Hessian XYZ.log"));
+
+  // With "spherical_pertubation.inp" the structure takes the spherical route,
+  // the node file still its own.
+  d.write("spherical_pertubation.inp", "#\n#\n0\n#\n#\n1.0\n#\n#\n1.0\n");
+  d.example("Amino Acids List.inp");
+  ASSERT_EQ(d.run().status, 0);
+  EXPECT_TRUE(d.has("both_Coordinates check.dat"));
+  EXPECT_FALSE(d.has("xyzo_Coordinates check.dat"));
+}
+
+TEST(AnmDriver, ForceConstantIsTheFirstValueOnTheLineAfterTheCutoff) {
+  AnmDir d;
+  d.list({"twon"});
+  d.write("runANM.inp", "8.0 1.0\n0.5\n");
+  d.write("twon.xyz", kTwoNodes);
+  ASSERT_EQ(d.run().status, 0);
+  const std::string log = d.read("twon_Hessian XYZ.log");
+  EXPECT_NE(log.find("The cutoff distance : " + right("8.0000000", 15) + "\n"), std::string::npos);
+  EXPECT_NE(log.find("The force constant  : " + right("0.5000000", 15) + "\n"), std::string::npos);
+  EXPECT_NE(d.read("twon_Hessian.dat").find("    0.500000000000000E+00"), std::string::npos);
+}
+
+TEST(AnmDriver, IdentifiersThatCannotBeFileNamesAreSkipped) {
+  struct Case {
+    const char* id;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"../x", "../x"}, Case{"a/b", "a/b"}, Case{"1 ab", "1 ab"},
+                        Case{" 1ab", " 1ab"}, Case{"1'ab", "1'ab"}, Case{"1a\tb", "1a<9>b"}}) {
+    SCOPED_TRACE(c.id);
+    AnmDir d;
+    d.list({c.id, "twon"});
+    d.params("5.0", "1.0");
+    d.write("twon.xyz", kTwoNodes);
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(anmtest::split_lines(r.out)[0],
+              std::string("Error! Identifier [") + c.shown +
+                  "] holds a character other than letters, digits, _ - and . : skipped");
+    EXPECT_TRUE(d.has("twon_Hessian.dat"));
+  }
+  for (const char* ok : {"1ake", "1ab ", "a_b-", "x.y ", "    "}) EXPECT_TRUE(anm::valid_identifier(ok)) << ok;
+}
+
+TEST(AnmDriver, ExitStatusZeroOnlyWhenEveryIdentifierHasItsHessian) {
+  AnmDir d;
+  d.params("5.0", "1.0");
+  d.write("twon.xyz", kTwoNodes);
+  d.list({});
+  auto r = d.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  d.list({"twon", "twon"});
+  r = d.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Normal end.\n");
+  d.list({"twon", "none"});
+  r = d.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(kMissing + "none\n"), std::string::npos);
+  EXPECT_EQ(r.err, "Error! 1 of 2 structures of [PDBList.inp] produced no _Hessian.dat\n");
+}
+
+TEST(AnmDriver, MissingOrShortParameterFilesAreFatalAndNotCreated) {
+  {
+    AnmDir d;
+    d.params("5.0", "1.0");
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("PDBList.inp"), std::string::npos) << r.err;
+    EXPECT_FALSE(d.has("PDBList.inp"));
+  }
+  {
+    AnmDir d;
+    d.write("PDBList.inp", "twon\n");  // no terminator
+    d.params("5.0", "1.0");
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("PDBList.inp"), std::string::npos) << r.err;
+  }
+  for (const char* params : {"", "15.0\n", "15.0\nabc\n"}) {
+    SCOPED_TRACE(params);
+    AnmDir d;
+    d.list({"twon"});
+    d.write("twon.xyz", kTwoNodes);
+    if (*params) d.write("runANM.inp", params);
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("runANM.inp"), std::string::npos) << r.err;
+    EXPECT_FALSE(d.has("twon_Hessian.dat"));
+    EXPECT_EQ(d.has("runANM.inp"), *params != 0);
+  }
+}

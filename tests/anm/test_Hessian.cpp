@@ -1,0 +1,127 @@
+// The structure-file route: a peer's published Hessian of 1UBI, nodes of
+// several models, and the network drawing after the Hessian.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "anm_fixture.hpp"
+#include "common/records.hpp"
+
+using anmtest::AnmDir;
+using anmtest::right;
+
+namespace {
+
+using Elements = std::map<std::pair<int32_t, int32_t>, double>;
+
+// Every record of a "_Hessian.dat": 1-8 row, 9-16 column, 20-41 value.
+Elements read_hessian(const std::string& text, bool& symmetric) {
+  Elements all;
+  symmetric = true;
+  for (const std::string& l : anmtest::split_lines(text)) {
+    int32_t row = 0, column = 0;
+    double v = 0;
+    EXPECT_TRUE(rec::to_int(rec::columns(l, 1, 8), row) && rec::to_int(rec::columns(l, 9, 8), column) &&
+                rec::to_real(rec::columns(l, 20, 22), 15, v))
+        << l;
+    EXPECT_EQ(l.size(), 41u) << l;
+    EXPECT_TRUE(all.emplace(std::make_pair(row, column), v).second) << "twice: " << l;
+  }
+  for (const auto& [rc, v] : all) {
+    const auto m = all.find({rc.second, rc.first});
+    if (m == all.end() || m->second != v) symmetric = false;
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST(HessianStructure, ReproducesTheProDyHessianOf1ubi) {
+  AnmDir d;
+  d.list({"1ubi"});
+  d.params("15", "1");
+  d.write("PDB Nodes Atoms.inp", " CA \n====\n");
+  ts::copy_file(ts::data("pdb1ubi_ca.pdb"), d.file("1ubi.pdb"));
+  const auto r = d.run();
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  bool symmetric = false;
+  const Elements ours = read_hessian(d.read("1ubi_Hessian.dat"), symmetric);
+  EXPECT_TRUE(symmetric);
+  Elements peer;
+  for (const std::string& l : anmtest::split_lines(ts::read_file(ts::data("anm1ubi_hessian.coo")))) {
+    int32_t row = 0, column = 0;
+    double v = 0;
+    ASSERT_EQ(rec::list_record(l, {row, column, v}), rec::Status::ok) << l;
+    peer[{row, column}] = v;
+  }
+  ASSERT_EQ(peer.size(), 13308u);
+  int64_t upper = 0;
+  for (const auto& [rc, v] : ours)
+    if (rc.first <= rc.second) {
+      ++upper;
+      const auto p = peer.find(rc);
+      ASSERT_NE(p, peer.end()) << rc.first << " " << rc.second << " not in the peer's Hessian";
+      EXPECT_NEAR(v, p->second, 1e-5) << rc.first << " " << rc.second;
+    }
+  EXPECT_EQ(upper, static_cast<int64_t>(peer.size()));
+  EXPECT_NE(r.out.find("The total non-zero matrix elements is : " +
+                       right(std::to_string(ours.size()), 24)),
+            std::string::npos);
+}
+
+TEST(HessianStructure, NodesOfEveryModelJoinTheNetwork) {
+  AnmDir d;
+  d.list({"twom"});
+  d.params("5.0", "1.0");
+  d.node_atoms();
+  std::string pdb;
+  for (int m = 1; m <= 2; ++m) {
+    pdb += "MODEL        " + std::to_string(m) + "\n";
+    pdb += anmtest::atom(1, " CA ", "ALA", 'A', 1, 0, m, 0) + anmtest::atom(2, " CB ", "ALA", 'A', 1, 1, m, 0) +
+           anmtest::atom(3, " CA ", "GLY", 'A', 2, 3, m, 0);
+    pdb += "ENDMDL\n";
+  }
+  d.write("twom.pdb", pdb);
+  ASSERT_EQ(d.run().status, 0);
+  const std::string log = d.read("twom_Hessian.log");
+  EXPECT_NE(log.find("The total nodes numbe is : " + right("4", 12)), std::string::npos);
+  // All 6 pairs within 5: both models' nodes, and across the models.
+  EXPECT_NE(log.find("The average bond number per node is : " + right("1.5000000000000000", 25)),
+            std::string::npos)
+      << log;
+}
+
+TEST(HessianStructure, DrawsTheNetworkOnlyWithItsParameterFile) {
+  AnmDir d;
+  d.list({"twop", "twox"});
+  d.params("5.0", "1.0");
+  d.node_atoms();
+  d.write("twop.pdb", anmtest::atom(1, " CA ", "ALA", 'A', 1, 0, 0, 0) +
+                          anmtest::atom(2, " CA ", "GLY", 'A', 2, 2, 0, 0));
+  d.write("twox.xyz", "2\n0 0 0\n2 0 0\n");
+  ASSERT_EQ(d.run().status, 0);
+  EXPECT_FALSE(d.has("twop_network.py"));
+  const std::string hessian = d.read("twop_Hessian.dat"), log = d.read("twop_Hessian.log");
+
+  d.example("Network_illustration.inp");
+  d.example("Color Palette.dat");
+  ASSERT_EQ(d.run().status, 0);
+  EXPECT_TRUE(d.has("twop_network.py"));
+  EXPECT_FALSE(d.has("twox_network.py"));  // the node-file route never draws
+
+  // A failing drawing stops the run, after the Hessian and its log are whole.
+  std::string params = d.read("Network_illustration.inp");
+  params.replace(params.find("\nred\n"), 5, "\nnosuchcolour\n");
+  d.write("Network_illustration.inp", params);
+  std::remove(d.file("twop_network.py").c_str());
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error! Unkonwn color input [Color_node]\n");
+  EXPECT_EQ(d.read("twop_Hessian.dat"), hessian);
+  EXPECT_EQ(d.read("twop_Hessian.log"), log);
+  EXPECT_FALSE(d.has("twop_network.py"));
+}

@@ -1,0 +1,431 @@
+// Hessian assembly: the sparse file, its element order and rounding, the
+// statistics on the console and in the log, and the structures that get no
+// Hessian (coincident nodes, no nodes, elements that are not numbers).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "anm/anm.hpp"
+#include "anm_fixture.hpp"
+#include "common/records.hpp"
+
+using anmtest::AnmDir;
+using anmtest::blanks;
+using anmtest::lines;
+using anmtest::right;
+
+namespace {
+
+const std::string kOne = "       1       1    0.100000000000000E+01";
+
+// The statistics lines of a run of two nodes 2 apart (nnz 4, N 2).
+std::string two_node_statistics(bool rij) {
+  std::string s = lines({
+      blanks(5),
+      "The total non-zero matrix elements is : " + right("4", 24),
+      blanks(5),
+      "The total spareness of the Hessian Matrix is : " + right("0.1111111119389534", 25),
+      blanks(5),
+      "The average bond number per node is : " + right("0.5000000000000000", 25),
+      "The average nodes number within the cutoff : " + right("1.0000000000000000", 25),
+  });
+  if (rij) s += "The sum of rij^2 : " + right("4.0000000000000000", 25) + "\n";
+  return s + blanks(5) + "\n";
+}
+
+std::string parameter_lines() {
+  return lines({blanks(4), "The cutoff distance : " + right("5.0000000", 15),
+                "The force constant  : " + right("1.0000000", 15), blanks(4), blanks(4),
+                "Start generating the Hessian Matrix . . . . . .  "});
+}
+
+const std::string kTwoNodeHessian = lines({
+    "       1       1    0.100000000000000E+01",
+    "       4       4    0.100000000000000E+01",
+    "       1       4   -0.100000000000000E+01",
+    "       4       1   -0.100000000000000E+01",
+});
+
+}  // namespace
+
+TEST(HessianAssembly, TwoNodesOnTheXAxisNodeFile) {
+  AnmDir d;
+  d.list({"twon"});
+  d.params("5.0", "1.0");
+  d.write("twon.xyz", "2\n0 0 0\n2 0 0\n");
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Normal end.\n");
+  EXPECT_EQ(d.read("twon_Hessian.dat"), kTwoNodeHessian);
+  const std::string read_lines =
+      lines({"The total node number read from [twon.xyz] file is : " + right("2", 12), blanks(4),
+             "Successfully read in the coordinates data from [twon.xyz] file."});
+  EXPECT_EQ(d.read("twon_Hessian XYZ.log"),
+            read_lines + blanks(4) + "\n" + parameter_lines() + two_node_statistics(false));
+  EXPECT_EQ(r.out, read_lines + lines({blanks(4), "Start generating the Hessian Matrix . . . . . .  "}) +
+                       two_node_statistics(false));
+}
+
+TEST(HessianAssembly, TwoNodesOnTheXAxisStructureFileLogsTheLoadAndTheSum) {
+  AnmDir d;
+  d.list({"twop"});
+  d.params("5.0", "1.0");
+  d.node_atoms();
+  d.write("twop.pdb", anmtest::atom(1, " CA ", "ALA", 'A', 1, 0, 0, 0) +
+                          anmtest::atom(2, " CA ", "GLY", 'A', 2, 2, 0, 0) + "END\n");
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(d.read("twop_Hessian.dat"), kTwoNodeHessian);
+  const std::string rule(63, '_');
+  const std::string load = lines({
+      rule, "Reading File : twop.pdb", blanks(60), "Model   Range  :     1 to     1",
+      "Chain   Range  :     1 to     1", "Residue Range  :     1 to     2", blanks(60),
+      "Helix   Number :     0", "Sheet   Number :     0", "Strand  Number :     0",
+      "Turn    Number :     0", rule, blanks(60), blanks(8), " twop  Successfully read in!",
+      blanks(4), "The total nodes numbe is : " + right("2", 12)});
+  EXPECT_EQ(d.read("twop_Hessian.log"), load + parameter_lines() + two_node_statistics(true));
+  EXPECT_FALSE(d.has("twop_network.py"));  // no "Network_illustration.inp"
+  EXPECT_FALSE(d.has("twop_Sequence.dat"));
+}
+
+TEST(HessianAssembly, ContactTestIsStrictAtTheCutoff) {
+  AnmDir d;
+  d.list({"at30", "in30"});
+  d.params("3.0", "1.0");
+  d.write("at30.xyz", "2\n0 0 0\n3.0 0 0\n");
+  d.write("in30.xyz", "2\n0 0 0\n2.999 0 0\n");
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(d.read("at30_Hessian.dat"), "");
+  EXPECT_EQ(anmtest::split_lines(d.read("in30_Hessian.dat")).size(), 4u);
+  EXPECT_NE(d.read("at30_Hessian XYZ.log").find("The average bond number per node is : " +
+                                                  right("0.0000000000000000", 25)),
+            std::string::npos);
+}
+
+TEST(HessianAssembly, SingleNodeGivesAnEmptyFileAndZeroStatistics) {
+  AnmDir d;
+  d.list({"one1"});
+  d.params("5.0", "1.0");
+  d.write("one1.xyz", "1\n1 2 3\n");
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(d.has("one1_Hessian.dat"));
+  EXPECT_EQ(d.read("one1_Hessian.dat"), "");
+  const std::string log = d.read("one1_Hessian XYZ.log");
+  for (const std::string& l :
+       {"The total non-zero matrix elements is : " + right("0", 24),
+        "The total spareness of the Hessian Matrix is : " + right("0.0000000000000000", 25),
+        "The average bond number per node is : " + right("0.0000000000000000", 25)})
+    EXPECT_NE(log.find(l + "\n"), std::string::npos) << l;
+}
+
+TEST(HessianAssembly, IsolatedNodesAndExactZerosWriteNothing) {
+  AnmDir d;
+  d.list({"zonz"});
+  d.params("5.0", "2.0");
+  // Nodes 1 and 2 differ only in z; node 3 is far from both.
+  d.write("zonz.xyz", "3\n1 1 0\n1 1 2\n50 50 50\n");
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(d.read("zonz_Hessian.dat"), lines({
+                                            "       3       3    0.200000000000000E+01",
+                                            "       6       6    0.200000000000000E+01",
+                                            "       3       6   -0.200000000000000E+01",
+                                            "       6       3   -0.200000000000000E+01",
+                                        }));
+}
+
+TEST(HessianAssembly, DiagonalBlockUpperElementsAreFollowedByTheirMirror) {
+  AnmDir d;
+  d.list({"diag"});
+  d.params("5.0", "1.0");
+  d.write("diag.xyz", "2\n0 0 0\n1 2 2\n");
+  ASSERT_EQ(d.run().status, 0);
+  // d = (-1, -2, -2), r2 = 9: t_ab = d_a d_b / 9.
+  const std::string a = "    0.111111111111111E+00", b = "    0.222222222222222E+00",
+                    c = "    0.444444444444444E+00";
+  const std::string na = "   -0.111111111111111E+00", nb = "   -0.222222222222222E+00",
+                    nc = "   -0.444444444444444E+00";
+  const auto rc = [](int r, int col) { return right(std::to_string(r), 8) + right(std::to_string(col), 8); };
+  std::string want;
+  for (int n : {0, 3})
+    want += lines({rc(1 + n, 1 + n) + a, rc(1 + n, 2 + n) + b, rc(2 + n, 1 + n) + b,
+                   rc(1 + n, 3 + n) + b, rc(3 + n, 1 + n) + b, rc(2 + n, 2 + n) + c,
+                   rc(2 + n, 3 + n) + c, rc(3 + n, 2 + n) + c, rc(3 + n, 3 + n) + c});
+  want += lines({rc(1, 4) + na, rc(4, 1) + na, rc(1, 5) + nb, rc(5, 1) + nb, rc(1, 6) + nb,
+                 rc(6, 1) + nb, rc(2, 4) + nb, rc(4, 2) + nb, rc(2, 5) + nc, rc(5, 2) + nc,
+                 rc(2, 6) + nc, rc(6, 2) + nc, rc(3, 4) + nb, rc(4, 3) + nb, rc(3, 5) + nc,
+                 rc(5, 3) + nc, rc(3, 6) + nc, rc(6, 3) + nc});
+  EXPECT_EQ(d.read("diag_Hessian.dat"), want);
+}
+
+// --- The cell grid against the all-pairs definition --------------------------
+
+namespace {
+
+struct Nodes {
+  std::vector<double> x, y, z, w;
+  void add(double a, double b, double c, double weight = 1.0) {
+    x.push_back(a);
+    y.push_back(b);
+    z.push_back(c);
+    w.push_back(weight);
+  }
+};
+
+struct Totals {
+  int64_t nnz = 0, bonds = 0;
+  double rij = 0.0;
+};
+
+// The definition, literally: all ordered pairs for the diagonal blocks, all
+// ordered pairs again for the off-diagonal blocks, every element through the
+// "(2I8,3x,E)" scratch file, then the unordered pairs for the statistics.
+Totals all_pairs(const std::string& file, const Nodes& nd, float cutoff, float force) {
+  static const rec::Format kScratch("(2I8,3x,E)");
+  static const rec::Format kRecord("(2I8,3x,E22.15)");
+  const auto n = static_cast<int32_t>(nd.x.size());
+  const double c2 = static_cast<double>(cutoff * cutoff);
+  Totals t;
+  rec::OutFile out(file);
+  rec::Scratch scratch;
+  int64_t written = 0;
+  double h[3][3], d[3], r2 = 0;
+  auto contact = [&](int32_t i, int32_t j) {
+    d[0] = nd.x[i] - nd.x[j];
+    d[1] = nd.y[i] - nd.y[j];
+    d[2] = nd.z[i] - nd.z[j];
+    r2 = (d[1] * d[1] + d[0] * d[0]) + d[2] * d[2];
+    return j != i && r2 < c2;
+  };
+  auto kij = [&](int32_t i, int32_t j) {
+    return static_cast<double>(static_cast<float>((static_cast<double>(force) * nd.w[i]) * nd.w[j]));
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    for (auto& row : h)
+      for (double& e : row) e = 0.0;
+    for (int32_t j = 0; j < n; ++j)
+      if (contact(i, j))
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b) h[a][b] += ((d[a] * kij(i, j)) * d[b]) / r2;
+    for (int a = 0; a < 3; ++a)
+      for (int b = a; b < 3; ++b)
+        if (h[a][b] != 0.0) {
+          scratch.write(kScratch, {3 * i + a + 1, 3 * i + b + 1, h[a][b]});
+          ++written;
+        }
+  }
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j)
+      if (contact(i, j))
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b) {
+            const double v = 0.0 - ((d[a] * kij(i, j)) * d[b]) / r2;
+            if (v != 0.0 && 3 * j + b >= 3 * i + a) {
+              scratch.write(kScratch, {3 * i + a + 1, 3 * j + b + 1, v});
+              ++written;
+            }
+          }
+  scratch.rewind();
+  for (int64_t e = 0; e < written; ++e) {
+    int32_t row = 0, column = 0;
+    double v = 0;
+    scratch.read(kScratch, {row, column, v});
+    out.write(kRecord, {row, column, v});
+    ++t.nnz;
+    if (row < column) {
+      out.write(kRecord, {column, row, v});
+      ++t.nnz;
+    }
+  }
+  for (int32_t i = 0; i + 1 < n; ++i)
+    for (int32_t j = i + 1; j < n; ++j)
+      if (contact(i, j)) {
+        ++t.bonds;
+        t.rij += r2;
+      }
+  return t;
+}
+
+struct GridCase {
+  const char* name;
+  float cutoff;
+  float force;
+  Nodes nodes;
+};
+
+std::vector<GridCase> grid_cases() {
+  std::vector<GridCase> cases;
+  std::mt19937_64 gen(4);
+  auto uniform = [&](double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(gen() >> 11) * 0x1.0p-53);
+  };
+  {  // protein density, weighted springs
+    GridCase c{"density", 15.0f, 1.0f, {}};
+    for (int i = 0; i < 1500; ++i)
+      c.nodes.add(uniform(0, 53), uniform(0, 53), uniform(-20, 33), uniform(0.5, 2.0));
+    cases.push_back(c);
+  }
+  {  // lattice with pairs exactly at the cutoff and on cell borders
+    GridCase c3{"lattice at cutoff", 3.0f, 1.0f, {}}, c4{"lattice diagonals", 4.25f, 0.7f, {}};
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 9; ++j)
+        for (int k = 0; k < 9; ++k) {
+          c3.nodes.add(3.0 * i, 3.0 * j, 3.0 * k);
+          c4.nodes.add(3.0 * i, 3.0 * j, 3.0 * k);
+        }
+    cases.push_back(c3);
+    cases.push_back(c4);
+  }
+  {  // clusters far apart, a node that is not a number, a tiny cutoff
+    GridCase c{"clusters", 8.0f, 1.0f, {}}, t{"tiny cutoff", 0.5f, 3.0f, {}};
+    for (int k = 0; k < 6; ++k)
+      for (int i = 0; i < 80; ++i) {
+        const double o = 1e4 * k;
+        c.nodes.add(o + uniform(0, 20), uniform(0, 20) - o, uniform(0, 20));
+      }
+    c.nodes.add(std::numeric_limits<double>::quiet_NaN(), 1, 1);
+    c.nodes.add(5, 5, 5);
+    for (int i = 0; i < 600; ++i) t.nodes.add(uniform(0, 1e3), uniform(0, 1e3), uniform(0, 2));
+    cases.push_back(c);
+    cases.push_back(t);
+  }
+  {  // every pair in contact, and none
+    GridCase all{"all pairs", 1e6f, 1.0f, {}}, none{"zero cutoff", 0.0f, 1.0f, {}};
+    for (int i = 0; i < 120; ++i) {
+      all.nodes.add(uniform(-50, 50), uniform(-50, 50), uniform(-50, 50));
+      none.nodes.add(uniform(0, 1), uniform(0, 1), uniform(0, 1));
+    }
+    cases.push_back(all);
+    cases.push_back(none);
+  }
+  return cases;
+}
+
+std::string line_of(const std::string& log, std::string_view label) {
+  const std::size_t p = log.find(label);
+  if (p == std::string::npos) return "";
+  return log.substr(p, log.find('\n', p) - p);
+}
+
+}  // namespace
+
+TEST(HessianAssembly, CellGridFileIsIdenticalToTheAllPairsDefinition) {
+  for (const GridCase& c : grid_cases()) {
+    SCOPED_TRACE(c.name);
+    ts::TempDir dir;
+    ts::ScopedCwd cwd(dir.path());
+    const Totals want = all_pairs("want.dat", c.nodes, c.cutoff, c.force);
+    const auto n = static_cast<int32_t>(c.nodes.x.size());
+    testing::internal::CaptureStdout();
+    bool ok = false;
+    {
+      rec::OutFile log("grid_Hessian.log");
+      ok = anm::hessian_assembly("grid", n, c.nodes.x, c.nodes.y, c.nodes.z, c.nodes.w, c.cutoff,
+                                 c.force, log, true);
+    }
+    rec::OutFile::console().flush();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok);
+    const std::string got = dir.read("grid_Hessian.dat");
+    EXPECT_TRUE(got == dir.read("want.dat")) << "files differ";
+    const std::string log = dir.read("grid_Hessian.log");
+    EXPECT_EQ(line_of(log, "The total non-zero"),
+              rec::format(rec::layout("(A,I)"), {"The total non-zero matrix elements is : ", want.nnz}));
+    EXPECT_EQ(line_of(log, "The sum of rij^2"),
+              rec::format(rec::layout("(A,F)"), {"The sum of rij^2 : ", want.rij}));
+    const double bonds = static_cast<double>(static_cast<float>(want.bonds) / static_cast<float>(n));
+    EXPECT_EQ(line_of(log, "The average bond"),
+              rec::format(rec::layout("(A,F)"), {"The average bond number per node is : ", bonds}));
+  }
+}
+
+TEST(HessianAssembly, StoredValuesAreRoundedTo16DigitsThenWrittenWith15) {
+  // Values whose 15-digit text differs when taken through 16 digits first.
+  struct Case {
+    double value;
+    const char* direct;
+    const char* stored;
+  };
+  for (const Case& c : {Case{0.29001248530803847, " 0.290012485308038E+00", " 0.290012485308039E+00"},
+                        Case{0.23555478162117155, " 0.235554781621172E+00", " 0.235554781621171E+00"}}) {
+    EXPECT_EQ(rec::format(rec::layout("(E22.15)"), {c.value}), c.direct);
+    EXPECT_EQ(rec::format(rec::layout("(E22.15)"), {anm::hessian_rounding(c.value)}), c.stored);
+  }
+  // The same as writing E25.16 and reading it back, over many values.
+  std::mt19937_64 gen(7);
+  for (int i = 0; i < 20000; ++i) {
+    double x = std::ldexp(static_cast<double>(gen() >> 11), static_cast<int>(gen() % 120) - 113);
+    if (i % 2) x = -x;
+    double back = 0;
+    ASSERT_TRUE(rec::to_real(rec::format(rec::layout("(E25.16)"), {x}), 16, back));
+    ASSERT_EQ(anm::hessian_rounding(x), back) << i;
+  }
+}
+
+// --- Structures that get no Hessian ---------------------------------------------
+
+TEST(HessianAssembly, CoincidentNodesAreReportedAndTheBatchGoesOn) {
+  AnmDir d;
+  d.list({"same", "good"});
+  d.params("5.0", "1.0");
+  d.write("same.xyz", "4\n0 0 0\n1 0 0\n9 9 9\n1 0 0\n");
+  d.write("same_Hessian.dat", "stale\n");
+  d.write("good.xyz", "2\n0 0 0\n2 0 0\n");
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 1);
+  const std::string message =
+      "Error! The nodes 2 and 4 of [same] lie at the same position: no Hessian matrix is written.";
+  EXPECT_NE(r.out.find(message + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(d.read("same_Hessian XYZ.log").find(message + "\n"), std::string::npos);
+  EXPECT_FALSE(d.has("same_Hessian.dat"));
+  EXPECT_EQ(d.read("good_Hessian.dat"), kTwoNodeHessian);
+  EXPECT_NE(r.err.find("1 of 2 structures"), std::string::npos) << r.err;
+}
+
+TEST(HessianAssembly, CoincidentNodesOutOfContactAreFine) {
+  AnmDir d;
+  d.list({"zero"});
+  d.params("0.0", "1.0");  // no pair is closer than 0
+  d.write("zero.xyz", "2\n1 1 1\n1 1 1\n");
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(d.read("zero_Hessian.dat"), "");
+}
+
+TEST(HessianAssembly, ElementsThatAreNotNumbersAreReported) {
+  AnmDir d;
+  d.list({"infk"});
+  d.params("5.0", "inf");
+  d.write("infk.xyz", "2\n0 0 0\n2 0 0\n");
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Error! The Hessian element (1, 1) of [infk] is not a finite number "
+                       "(diagonal block of node 1): no Hessian matrix is written.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(d.has("infk_Hessian.dat"));
+}
+
+TEST(HessianAssembly, StructureWithoutNodeSitesIsReported) {
+  AnmDir d;
+  d.list({"nocA"});
+  d.params("5.0", "1.0");
+  d.node_atoms();
+  d.write("nocA.pdb", anmtest::atom(1, " N  ", "ALA", 'A', 1, 0, 0, 0) +
+                          anmtest::atom(2, " CB ", "ALA", 'A', 1, 1, 0, 0));
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 1);
+  const std::string message =
+      "Error! The structure [nocA] has no node sites: no Hessian matrix is written.\n";
+  EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
+  const std::string log = d.read("nocA_Hessian.log");
+  EXPECT_NE(log.find("The total nodes numbe is : " + right("0", 12) + "\n" + message), std::string::npos)
+      << log;
+  EXPECT_FALSE(d.has("nocA_Hessian.dat"));
+}

@@ -1,0 +1,130 @@
+// Positioning: the residue-mass table and the move to the mass centre.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "anm/anm.hpp"
+#include "anm_fixture.hpp"
+#include "pdb/pdb.hpp"
+
+using anmtest::AnmDir;
+
+namespace {
+
+// A table record: 1-20 full name, 25-27 code, 40-61 text, 64-69 mass.
+std::string entry(const std::string& name, const std::string& code, const std::string& mass) {
+  return rec::pad(name, 24) + rec::pad(code, 15) + rec::pad("C2H3NO", 24) + anmtest::right(mass, 6) + "\n";
+}
+
+const std::string kTitles = "Residue masses\nName  Code  Mass\n";
+
+// Two glycines and an alanine (the nodes) and a non-node CB of the alanine.
+std::string three_residues() {
+  return anmtest::atom(1, " CA ", "GLY", 'A', 1, 1, 2, 3) + anmtest::atom(2, " CA ", "GLY", 'A', 2, 4, -2, 0) +
+         anmtest::atom(3, " CA ", "ALA", 'A', 3, -3, 5, 1) + anmtest::atom(4, " CB ", "ALA", 'A', 3, -4, 6, 2);
+}
+
+class Positioning : public testing::Test {
+ protected:
+  void SetUp() override {
+    cwd_ = std::make_unique<ts::ScopedCwd>(dir_.path());
+    auto& o = pdb::load_options();
+    o.first_atom_slot = 0;
+    o.hydrogen_slot = false;
+    o.write_sequence_file = false;
+    dir_.node_atoms();
+    dir_.write("tres.pdb", three_residues());
+  }
+  // Loads "tres", positions it, and returns the console text.
+  std::string load_and_position() {
+    testing::internal::CaptureStdout();
+    rec::OutFile log("tres_Hessian.log");
+    anm::load_structure("tres", log, s_);
+    rec::OutFile::console().flush();
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    anm::positioning("tres", s_.range, s_.atom_name, s_.residue_name, s_.residue_class, s_.coord_x, s_.coord_y,
+                     s_.coord_z, s_.node_count, s_.node_table, s_.node_number);
+    rec::OutFile::console().flush();
+    return testing::internal::GetCapturedStdout();
+  }
+  float x(int32_t residue, int32_t slot) const { return s_.coord_x(1, 1, residue, slot); }
+  float y(int32_t residue, int32_t slot) const { return s_.coord_y(1, 1, residue, slot); }
+
+  AnmDir dir_;
+  std::unique_ptr<ts::ScopedCwd> cwd_;
+  anm::Structure s_;
+};
+
+}  // namespace
+
+TEST_F(Positioning, MovesTheMassWeightedMeanOfTheNodesToTheOrigin) {
+  dir_.example("Amino Acids List.inp");  // GLY 57.05, ALA 71.08
+  const std::string out = load_and_position();
+  EXPECT_EQ(out.substr(0, 17), "  \n Mass center: ");
+  EXPECT_EQ(out.substr(out.size() - 4), "\n  \n");
+  const double mg = 57.05, ma = 71.08;
+  // Mass centre x: (57.05 * 1 + 57.05 * 4 + 71.08 * -3) / 185.18
+  const double cx = (mg * 1 + mg * 4 + ma * -3) / (2 * mg + ma);
+  const double cy = (mg * 2 + mg * -2 + ma * 5) / (2 * mg + ma);
+  EXPECT_NEAR(x(1, 2), 1 - cx, 1e-5);
+  EXPECT_NEAR(y(3, 2), 5 - cy, 1e-5);
+  EXPECT_NEAR(mg * x(1, 2) + mg * x(2, 2) + ma * x(3, 2), 0.0, 1e-4);
+  // The side-chain atom moves with its residue.
+  EXPECT_NEAR(x(3, 5) - x(3, 2), -1.0, 1e-6);
+  EXPECT_NEAR(y(3, 5) - y(3, 2), 1.0, 1e-6);
+}
+
+TEST_F(Positioning, AnyNumberOfEntriesAndTheLastMatchWins) {
+  std::string table = kTitles + entry("Alanine", "ALA", "71.08");
+  for (int i = 10; i < 70; ++i) table += entry("Other", "X" + std::to_string(i), "100.00");
+  table += entry("Glycine", "GLY", "57.05") + entry("Alanine", "ALA", "0.00");
+  dir_.write("Amino Acids List.inp", table);
+  load_and_position();
+  // The alanine weighs nothing: the centre is the mean of the two glycines.
+  EXPECT_NEAR(x(1, 2), 1 - 2.5, 1e-6);
+  EXPECT_NEAR(x(2, 2), 4 - 2.5, 1e-6);
+}
+
+TEST_F(Positioning, FirstDataRecordIsTheThirdLineAndMassesWithoutPointHoldHundredths) {
+  // A blank line among the titles is skipped by the free-form reads.
+  dir_.write("Amino Acids List.inp",
+             "Title\n\nsecond title\n" + entry("Glycine", "GLY", "5705") + entry("Alanine", "ALA", "7108"));
+  load_and_position();
+  const double cx = (57.05 * 1 + 57.05 * 4 + 71.08 * -3) / (2 * 57.05 + 71.08);
+  EXPECT_NEAR(x(1, 2), 1 - cx, 1e-5);
+}
+
+TEST_F(Positioning, ResidueWithoutMassStopsTheRun) {
+  dir_.write("Amino Acids List.inp", kTitles + entry("Glycine", "GLY", "57.05"));
+  EXPECT_EXIT(load_and_position(), testing::ExitedWithCode(1),
+              "^Error! Can not find the reisude name from \\[Amino Acids List.inp\\]\n$");
+}
+
+TEST_F(Positioning, TotalMassZeroStopsTheRun) {
+  dir_.write("Amino Acids List.inp", kTitles + entry("Glycine", "GLY", "0.00") + entry("Alanine", "ALA", "0"));
+  EXPECT_EXIT(load_and_position(), testing::ExitedWithCode(1),
+              "Error! The mass center of the nodes of \\[tres.pdb\\] is not a number: their total "
+              "mass is zero \\(check the masses in \\[Amino Acids List.inp\\]\\)");
+}
+
+TEST_F(Positioning, ShippedTableHoldsTheTwentyStandardResidues) {
+  dir_.example("Amino Acids List.inp");
+  std::string pdb;
+  int32_t k = 0;
+  for (const char* name : {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS",
+                           "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL"}) {
+    ++k;
+    pdb += anmtest::atom(k, " CA ", name, 'A', k, 3.8 * k, 0, 0);
+  }
+  dir_.write("tres.pdb", pdb);
+  // A residue missing from the table would stop the run.
+  EXPECT_EXIT(
+      {
+        load_and_position();
+        std::exit(s_.node_count == 20 ? 0 : 2);
+      },
+      testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,137 @@
+// Common nodes: same place, same residue class and name in both structures;
+// the console lines; the node coordinates of both structures.
+#include <gtest/gtest.h>
+
+#include "pathway/Common_Residue.hpp"
+#include "pathway/Transition_Pathway.hpp"
+#include "pathway_test_util.hpp"
+
+namespace {
+
+using pw::atom;
+
+class CommonResidueTest : public testing::Test {
+ protected:
+  void SetUp() override { pw::pathway_options(); }
+
+  // Chain A ALA 1, GLY 2, SER 3, VAL 4, LYS 5 (N, CA, C, O); chain B a
+  // guanosine 1 with P and C1*.
+  static std::string first_file() {
+    std::string s;
+    const char* names[] = {"ALA", "GLY", "SER", "VAL", "LYS"};
+    for (int r = 1; r <= 5; ++r)
+      for (const char* a : {" N  ", " CA ", " C  ", " O  "})
+        s += atom(a, names[r - 1], 'A', r, 1.0f * r, a[1] == 'C' && a[2] == 'A' ? 1.0f : 0.0f, 0.0f);
+    s += atom(" P  ", "  G", 'B', 1, 7.0f, 8.0f, 9.0f);
+    s += atom(" C1*", "  G", 'B', 1, 7.5f, 8.0f, 9.0f);
+    return s + "END\n";
+  }
+  // Chain A SER 3, ALA 4 (a mutation of VAL 4), LYS 5, THR 6, THR 7; chain B
+  // the guanosine with P only.
+  static std::string second_file() {
+    std::string s;
+    const char* names[] = {"SER", "ALA", "LYS", "THR", "THR"};
+    for (int r = 3; r <= 7; ++r)
+      for (const char* a : {" N  ", " CA ", " C  ", " O  "})
+        s += atom(a, names[r - 3], 'A', r, 10.0f * r, 2.0f, 3.0f);
+    s += atom(" P  ", "  G", 'B', 1, 70.0f, 80.0f, 90.0f);
+    return s + "END\n";
+  }
+
+  void load(const std::string& nodes_list) {
+    dir.write("aaaa.pdb", first_file());
+    dir.write("bbbb.pdb", second_file());
+    dir.write("PDB Nodes Atoms.inp", nodes_list);
+    pw::begin_capture();
+    tp::load_structure("aaaa", a);
+    tp::load_structure("bbbb", b);
+    const tp::RangeBlock ra = tp::range_block(a.range), rb = tp::range_block(b.range);
+    int32_t capacity = 0;
+    tp::commonrange(ra, rb, common_range, a.node_count, b.node_count, capacity);
+    pw::end_capture();
+    pw::begin_capture();
+    tp::commonresidue(ra, rb, common_range, a.residue_class, b.residue_class, a.residue_name,
+                      b.residue_name, a.atom_name, count, nodes);
+    console = pw::end_capture();
+  }
+
+  ts::TempDir dir;
+  ts::ScopedCwd cwd{dir.path()};
+  tp::Structure a, b;
+  tp::RangeBlock common_range{};
+  int32_t count = -1;
+  tp::CommonNodes nodes;
+  std::string console;
+};
+
+using Site = std::array<int32_t, 4>;
+std::vector<Site> sites(const tp::CommonNodes& nodes) {
+  std::vector<Site> out;
+  for (const pdb::NodeSite& s : nodes) out.push_back({s.model, s.chain, s.residue, s.atom});
+  return out;
+}
+
+TEST_F(CommonResidueTest, PartialOverlapMutationAndNucleotide) {
+  load(" CA \n P  \n====\n");
+  EXPECT_EQ(common_range, (tp::RangeBlock{1, 1, 1, 1, 1, 2, 5, 100}));
+  // Residues 1 and 2 exist only in the first structure, residue 4 differs in
+  // name; the P of the guanosine is shared.
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(sites(nodes), (std::vector<Site>{{1, 1, 3, 2}, {1, 1, 5, 2}, {1, 2, 1, 40}}));
+  const std::string rule =
+      "= - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - =";
+  ASSERT_EQ(rule.size(), 77u);
+  // One blank, the 21-character text, a separating blank, the integer in 12.
+  EXPECT_EQ(console, "   \n Total common site :   " + std::string(11, ' ') + "3\n   \n " + rule + "\n");
+
+  tp::CoordSet na, nb;
+  tp::common_coordinates(nodes, count, a.coord_x, a.coord_y, a.coord_z, na);
+  tp::common_coordinates(nodes, count, b.coord_x, b.coord_y, b.coord_z, nb);
+  EXPECT_EQ(na, (tp::CoordSet{3, 5, 7, 1, 1, 8, 0, 0, 9}));
+  EXPECT_EQ(nb, (tp::CoordSet{30, 50, 70, 2, 2, 80, 3, 3, 90}));
+}
+
+TEST_F(CommonResidueTest, NameListedTwiceGivesEveryMatchTwice) {
+  load(" CA \n CA \n====\n");
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(sites(nodes), (std::vector<Site>{{1, 1, 3, 2}, {1, 1, 3, 2}, {1, 1, 5, 2}, {1, 1, 5, 2}}));
+}
+
+TEST_F(CommonResidueTest, TwoCopiesOfOneStructureShareEveryNode) {
+  dir.write("ubq1.pdb", pw::conformer(1));
+  dir.write("PDB Nodes Atoms.inp", pw::kCaList);
+  pw::begin_capture();
+  tp::load_structure("ubq1", a);
+  tp::load_structure("ubq1", b);
+  const tp::RangeBlock ra = tp::range_block(a.range);
+  int32_t capacity = 0;
+  tp::commonrange(ra, ra, common_range, a.node_count, b.node_count, capacity);
+  tp::commonresidue(ra, ra, common_range, a.residue_class, b.residue_class, a.residue_name,
+                    b.residue_name, a.atom_name, count, nodes);
+  pw::end_capture();
+  EXPECT_EQ(common_range, ra);
+  EXPECT_EQ(count, a.node_count);
+  EXPECT_EQ(count, 10);
+  EXPECT_EQ(sites(nodes), sites(a.node_table));
+  tp::CoordSet na, nb;
+  tp::common_coordinates(nodes, count, a.coord_x, a.coord_y, a.coord_z, na);
+  tp::common_coordinates(nodes, count, b.coord_x, b.coord_y, b.coord_z, nb);
+  EXPECT_EQ(na, nb);
+  EXPECT_EQ(na[1], 15.958f);  // CA of GLN 2, x
+}
+
+TEST_F(CommonResidueTest, MissingNodeListStops) {
+  load(" CA \n====\n");
+  std::remove("PDB Nodes Atoms.inp");
+  const tp::RangeBlock ra = tp::range_block(a.range), rb = tp::range_block(b.range);
+  EXPECT_EXIT(
+      {
+        pw::console_to_stderr();
+        tp::commonresidue(ra, rb, common_range, a.residue_class, b.residue_class,
+                          a.residue_name, b.residue_name, a.atom_name, count, nodes);
+      },
+      testing::ExitedWithCode(1),
+      pw::lit(" " "  Error! Can not find the [PDB Nodes Atoms.inp] file. \n"));
+}
+
+}  // namespace

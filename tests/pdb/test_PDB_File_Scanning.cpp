@@ -1,0 +1,365 @@
+// Structure scanning: index bounds, secondary-structure counts, the report,
+// the status stops and the fields that are or are not converted.
+#include <gtest/gtest.h>
+
+#include "pdb/pdb.hpp"
+#include "pdb/pdb_records.hpp"
+#include "pdb_test_util.hpp"
+
+namespace {
+
+using pt::atom;
+using pt::backbone;
+
+struct Scan {
+  pdb::Range r;
+  int32_t helix = -1, sheet = -1, strand = -1, turn = -1, status = pdb::kStatusOk;
+  std::string console;
+};
+
+// Scans without capturing the console (for death tests).
+void scan_raw(std::string_view id) {
+  pdb::Range r;
+  int32_t h, s, st, t, status = pdb::kStatusOk;
+  pdb::scanpdb(id, r, h, s, st, t, status);
+}
+
+Scan scan(std::string_view id) {
+  Scan s;
+  pt::begin_capture();
+  pdb::scanpdb(id, s.r, s.helix, s.sheet, s.strand, s.turn, s.status);
+  s.console = pt::end_capture();
+  return s;
+}
+
+// Overwrites columns from `first` (1-based) of a record with `text`.
+std::string put(std::string line, std::size_t first, std::string_view text) {
+  if (line.back() == '\n') line.pop_back();
+  if (line.size() < first - 1 + text.size()) line.resize(first - 1 + text.size(), ' ');
+  line.replace(first - 1, text.size(), text);
+  return line + "\n";
+}
+
+class ScanTest : public testing::Test {
+ protected:
+  void SetUp() override { pt::use_pathway_options(); }
+  ts::TempDir dir;
+  ts::ScopedCwd cwd{dir.path()};
+};
+
+const std::string kRule(63, '_');
+const std::string kBlank(60, ' ');  // a free-form write of 59 blanks
+
+TEST_F(ScanTest, ReportOfXrayEntry) {
+  ts::copy_file(ts::data("pdb1ubi.pdb"), dir.file("1ubi.pdb"));
+  const Scan s = scan("1ubi");
+  EXPECT_EQ(s.status, pdb::kStatusOk);
+  EXPECT_EQ(s.console, kRule + "\n" + "Reading File : 1ubi.pdb\n" + kBlank + "\n" +
+                           "Model   Range  :     1 to     1\n"
+                           "Chain   Range  :     1 to     1\n"
+                           "Residue Range  :     1 to    76\n" +
+                           kBlank + "\n" +
+                           "Helix   Number :     2\n"
+                           "Sheet   Number :     1\n"
+                           "Strand  Number :     5\n"
+                           "Turn    Number :     0\n" +
+                           kRule + "\n" + kBlank + "\n" + "Initializing the Array . . . . . .\n");
+  EXPECT_EQ(s.r.atom_low, 1);
+  EXPECT_EQ(s.r.atom_high, 100);
+}
+
+TEST_F(ScanTest, NmrEnsembleAndAnmSlots) {
+  ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("2k39.pdb"));
+  pt::use_anm_options();
+  const Scan s = scan("2k39");
+  EXPECT_EQ(s.r.model_low, 1);
+  EXPECT_EQ(s.r.model_high, 3);
+  EXPECT_EQ(s.r.chain_low, 1);
+  EXPECT_EQ(s.r.chain_high, 1);
+  EXPECT_EQ(s.r.residue_low, 1);
+  EXPECT_EQ(s.r.residue_high, 10);
+  EXPECT_EQ(s.r.atom_low, 0);
+  EXPECT_EQ(s.r.atom_high, 100);
+  EXPECT_EQ(s.helix, 1);
+  EXPECT_EQ(s.sheet, 1);
+  EXPECT_EQ(s.strand, 5);
+  EXPECT_EQ(s.turn, 0);
+}
+
+TEST_F(ScanTest, BoundsOfHandMadeFiles) {
+  std::string models;
+  for (int m = 1; m <= 20; ++m) {
+    models += rec::format(rec::layout("(A,I9)"), {"MODEL ", int32_t{m}}) + "\n" +
+              backbone("GLY", 'A', 1) + "ENDMDL\n";
+  }
+  const std::string hetero = atom({.residue = "HOH", .number = 900}) +
+                             atom({.residue = "MSE", .number = 901, .record = "HETATM"}) +
+                             atom({.residue = "ALA", .number = 902, .record = "HETATM"}) +
+                             atom({.residue = " DA", .number = 903}) +
+                             atom({.residue = "DA ", .chain = 'a', .number = 904});
+  const struct {
+    const char* what;
+    std::string file;
+    int32_t ml, mh, cl, ch, rl, rh;
+  } cases[] = {
+      {"no MODEL record", backbone("ALA", 'A', 1) + backbone("GLY", 'A', 2), 1, 1, 1, 1, 1, 2},
+      {"MODEL 1 to 20", models, 1, 20, 1, 1, 1, 1},
+      {"MODEL 7 and 5",
+       "MODEL        7\n" + backbone("ALA", 'B', 3) + "ENDMDL\nMODEL 5\n" +
+           backbone("ALA", 'B', 3) + "ENDMDL\nEND\n",
+       5, 7, 2, 2, 3, 3},
+      {"chains A and C", backbone("ALA", 'A', 1) + backbone("ALA", 'C', 1), 1, 1, 1, 3, 1, 1},
+      {"blank chain", backbone("ALA", ' ', 4), 1, 1, 1, 1, 4, 4},
+      {"blank and B", backbone("ALA", 'B', 4) + backbone("ALA", ' ', 5), 1, 1, 1, 2, 4, 5},
+      {"digit chains", backbone("  G", '9', 1) + backbone(" +U", '0', 2), 1, 1, 27, 36, 1, 2},
+      {"negative residues", backbone("ALA", 'A', -3) + backbone("ALA", 'A', 250), 1, 1, 1, 1, -3,
+       250},
+      {"unlisted residues and HETATM", backbone("ALA", 'A', 10) + hetero, 1, 1, 1, 1, 10, 10},
+      {"no counted atom", hetero, 1, 1, 9999, -999, 9999, -999},
+      {"empty file", "", 1, 1, 9999, -999, 9999, -999},
+  };
+  for (const auto& c : cases) {
+    dir.write("case.pdb", c.file);
+    const Scan s = scan("case");
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(s.status, pdb::kStatusOk);
+    EXPECT_EQ(s.r.model_low, c.ml);
+    EXPECT_EQ(s.r.model_high, c.mh);
+    EXPECT_EQ(s.r.chain_low, c.cl);
+    EXPECT_EQ(s.r.chain_high, c.ch);
+    EXPECT_EQ(s.r.residue_low, c.rl);
+    EXPECT_EQ(s.r.residue_high, c.rh);
+  }
+}
+
+TEST_F(ScanTest, RangeLinesOfEmptyAndNegativeRanges) {
+  dir.write("negs.pdb", backbone("ALA", 'A', -3) + backbone("ALA", 'A', 250));
+  EXPECT_NE(scan("negs").console.find("\nResidue Range  :    -3 to   250\n"), std::string::npos);
+  dir.write("none.pdb", atom({.residue = "HOH"}));
+  const std::string none = scan("none").console;
+  EXPECT_NE(none.find("\nChain   Range  :  9999 to  -999\n"), std::string::npos) << none;
+  EXPECT_NE(none.find("\nResidue Range  :  9999 to  -999\n"), std::string::npos) << none;
+}
+
+TEST_F(ScanTest, SecondaryStructureAheadOfFirstAtomOnly) {
+  const std::string helix1 =
+      "HELIX    1  H1 ILE A   23  GLU A   34  1                                  12    \n";
+  const std::string helix3 =
+      "HELIX    3  H3 LEU A   56  TYR A   59  5                                   4    \n";
+  const std::string sheet_a1 =
+      "SHEET    1   A 2 GLY A  10  VAL A  17  0                                        \n";
+  const std::string sheet_b5 = "SHEET    1   B 5 MET A   1  THR A   7  0\n";
+  const std::string turn4 = "TURN     4 T1 GLY A   1  ALA A   4\n";
+  const std::string late =
+      "HELIX    9  H9 ILE A   23  GLU A   34  1\nSHEET    1 ZZZ99\nTURN     9\n";
+  const struct {
+    const char* what;
+    std::string file;
+    int32_t helix, sheet, strand, turn;
+  } cases[] = {
+      {"all ahead",
+       helix1 + helix3 + sheet_a1 + sheet_b5 + sheet_a1 + turn4 + backbone("ALA", 'A', 1) + late, 3,
+       2, 5, 4},
+      {"stop at END", helix1 + "END\n" + late + backbone("ALA", 'A', 1), 1, 0, 0, 0},
+      {"stop at ENDMDL", "ENDMDL\n" + late + backbone("ALA", 'A', 1), 0, 0, 0, 0},
+      // HETATM and "ATOMS" records do not end the header section.
+      {"HETATM ahead",
+       atom({.residue = "HOH", .record = "HETATM"}) + "ATOMS\n" + helix3 + backbone("ALA", 'A', 1),
+       3, 0, 0, 0},
+      // Short records read their missing fields as blanks: zero.
+      {"short records", "HELIX\nSHEET\nTURN\n" + backbone("ALA", 'A', 1), 0, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    dir.write("ss00.pdb", c.file);
+    const Scan s = scan("ss00");
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(s.helix, c.helix);
+    EXPECT_EQ(s.sheet, c.sheet);
+    EXPECT_EQ(s.strand, c.strand);
+    EXPECT_EQ(s.turn, c.turn);
+  }
+}
+
+TEST_F(ScanTest, SheetNumberingRestartsForEveryFile) {
+  dir.write("one1.pdb", "SHEET    1   A 2\nSHEET    2   B 2\nSHEET    3   C 2\n");
+  dir.write("two2.pdb", "SHEET    1   C 3\nSHEET    2   C 3\n");
+  EXPECT_EQ(scan("one1").sheet, 3);
+  const Scan s = scan("two2");
+  EXPECT_EQ(s.sheet, 1);
+  EXPECT_EQ(s.strand, 3);
+}
+
+TEST_F(ScanTest, DroppedFieldsAreNotConverted) {
+  // Hybrid-36 serial numbers, an entry identifier in columns 73-80, a
+  // non-numeric occupancy; HELIX, SHEET and TURN residue numbers, classes,
+  // senses and lengths that are not numbers.
+  std::string file =
+      "HELIX    1  H1 ILE A   2x  GLU A   3y zz                                  ab    \n"
+      "SHEET    1 BET 5 GLY A  1O  VAL A  1I  x                                        \n"
+      "TURN     2 T1  GLY A   ?  ALA A  ??  \n";
+  file += put(atom({.number = 3}), 7, "A0000");
+  file += put(put(atom({.number = 4}), 73, "1HPV 158"), 55, "  x.yz");
+  file += put(atom({.number = 5}), 7, "*****");
+  dir.write("keep.pdb", file);
+  const Scan s = scan("keep");
+  EXPECT_EQ(s.helix, 1);
+  EXPECT_EQ(s.sheet, 1);
+  EXPECT_EQ(s.strand, 5);
+  EXPECT_EQ(s.turn, 2);
+  EXPECT_EQ(s.r.residue_low, 3);
+  EXPECT_EQ(s.r.residue_high, 5);
+}
+
+TEST(ModelNumber, FreeFormTextThenInteger) {
+  ts::TempDir dir;
+  ts::ScopedCwd cwd(dir.path());
+  dir.write("m.pdb", "");
+  rec::InFile in("m.pdb");
+  const struct {
+    const char* line;
+    bool set;
+    int32_t model;
+  } cases[] = {
+      {"MODEL        1", true, 1},
+      {"MODEL        2      ", true, 2},
+      {"MODEL 12345678", true, 12345678},
+      {"MODEL,3", true, 3},
+      {"MODEL , 4 , 9", true, 4},
+      {"MODEL -5", true, -5},
+      {"MODEL +6", true, 6},
+      {"MODEL 2*7", true, 7},
+      {"MODEL 8/", true, 8},
+      {"MODEL 9,", true, 9},
+      {"MODEL /", false, 0},
+      {"MODEL,,", false, 0},
+      {"MODEL 3*", false, 0},
+      {"MODELX 10", true, 10},
+  };
+  for (const auto& c : cases) {
+    int32_t m = 0;
+    EXPECT_EQ(pdb::detail::read_model_number(in, c.line, m), c.set) << c.line;
+    EXPECT_EQ(m, c.model) << c.line;
+    // The same as the record library's free-form read of the record.
+    dir.write("one.txt", std::string(c.line) + "\n");
+    rec::InFile one("one.txt");
+    std::string text;
+    int32_t listed = 0;
+    one.list({rec::Target(text, 6), listed});
+    EXPECT_EQ(listed, c.model) << c.line;
+  }
+}
+
+TEST(ModelNumberDeathTest, MissingOrInvalidNumberIsFatal) {
+  ts::TempDir dir;
+  ts::ScopedCwd cwd(dir.path());
+  const char* bad[] = {"MODEL", "MODEL    ", "MODEL1", "MODEL 1.0", "MODEL x2", "MODEL ,"};
+  for (const char* line : bad) {
+    dir.write("m.pdb", std::string(line) + "\n");
+    EXPECT_EXIT(
+        {
+          rec::InFile in("m.pdb");
+          std::string_view l;
+          in.next(l);
+          int32_t m = 0;
+          pdb::detail::read_model_number(in, l, m);
+        },
+        testing::ExitedWithCode(1), "m\\.pdb")
+        << line;
+  }
+}
+
+class ScanDeathTest : public ScanTest {};
+
+TEST_F(ScanDeathTest, InvalidChainStopsWithStatusMessage) {
+  for (char chain : {'a', '*', '\t'}) {
+    dir.write("bad0.pdb",
+              backbone("ALA", 'A', 1) + backbone("ALA", chain, 2) + backbone("ALA", 'A', 3));
+    const std::string msg =
+        std::string(" Error: there is something wrong with the Chain Name [A1] : ") + chain + "\n";
+    EXPECT_EXIT(
+        {
+          pt::console_to_stderr();
+          scan_raw("bad0");
+        },
+        testing::ExitedWithCode(1), pt::starts(msg));
+  }
+  // Invalid chains of residues outside the vocabulary are never looked at.
+  dir.write("ok00.pdb", backbone("ALA", 'A', 1) + atom({.residue = "HOH", .chain = 'w'}));
+  EXPECT_EQ(scan("ok00").status, pdb::kStatusOk);
+}
+
+TEST_F(ScanDeathTest, MissingFileStopsWithStatusMessageAndLogCopy) {
+  EXPECT_EXIT(
+      {
+        pt::console_to_stderr();
+        scan_raw("1ab");
+      },
+      testing::ExitedWithCode(1), pt::starts(" Error: PDB file does not exists! [PDBid] : 1ab \n"));
+  EXPECT_FALSE(dir.has("1ab .pdb"));  // never created by the test for existence
+  EXPECT_EXIT(
+      {
+        rec::OutFile log("x_Hessian.log");
+        pt::use_anm_options(&log);
+        pt::console_to_stderr();
+        scan_raw("xxxx");
+      },
+      testing::ExitedWithCode(1), pt::starts(" Error: PDB file does not exists! [PDBid] : xxxx\n"));
+  EXPECT_EQ(dir.read("x_Hessian.log"), " Error: PDB file does not exists! [PDBid] : xxxx\n");
+}
+
+TEST_F(ScanDeathTest, UsedFieldsKeepTheConversionError) {
+  const struct {
+    const char* what;
+    std::string file;
+    const char* value;
+  } cases[] = {
+      {"residue number", backbone("ALA", 'A', 1) + put(atom({}), 23, "12a "), "12a"},
+      {"x of a water", backbone("ALA", 'A', 1) + put(atom({.residue = "HOH"}), 31, "   1.2.3"),
+       "1.2.3"},
+      {"temperature factor", backbone("ALA", 'A', 1) + put(atom({}), 61, " 1O.00"), "1O.00"},
+      {"HELIX serial", "HELIX   x1  H1 ILE A   23  GLU A   34  1\n" + backbone("ALA", 'A', 1),
+       "x1"},
+      {"SHEET strands", "SHEET    1   Ax2\n" + backbone("ALA", 'A', 1), "x2"},
+      {"TURN serial", "TURN    q1\n" + backbone("ALA", 'A', 1), "q1"},
+      {"MODEL number", "MODEL        one\n" + backbone("ALA", 'A', 1), "one"},
+  };
+  for (const auto& c : cases) {
+    dir.write("1abc.pdb", c.file);
+    EXPECT_EXIT(scan_raw("1abc"), testing::ExitedWithCode(1),
+                pt::lit("1abc.pdb") + ".*" + pt::lit(c.value))
+        << c.what;
+  }
+}
+
+TEST_F(ScanTest, LogCopyHoldsTheReportWithoutTheLastLine) {
+  ts::copy_file(ts::data("pdb1ubi.pdb"), dir.file("1ubi.pdb"));
+  std::string console;
+  {
+    rec::OutFile log("1ubi_Hessian.log");
+    pt::use_anm_options(&log);
+    console = scan("1ubi").console;
+    log.close();
+  }
+  const std::string last = "Initializing the Array . . . . . .\n";
+  ASSERT_GT(console.size(), last.size());
+  EXPECT_EQ(dir.read("1ubi_Hessian.log") + last, console);
+}
+
+TEST(GridDeathTest, TooLargeGridNamesStructureAndCount) {
+  pdb::Range r{1, 100000, 1, 36, -999, 9999, 0, 100};
+  pdb::Grid<float> g;
+  EXPECT_EXIT(g.create("1abc", r), testing::ExitedWithCode(1),
+              pt::lit("[1abc.pdb]") + ".*" + pt::lit("3999236400000"));
+  pdb::Range huge{INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 0, 100};
+  EXPECT_EXIT(g.create("2xyz", huge), testing::ExitedWithCode(1), pt::lit("[2xyz.pdb]"));
+}
+
+TEST(Grid, EmptyRangeGivesEmptyGrid) {
+  pdb::Range r{1, 1, 9999, -999, 9999, -999, 1, 100};
+  pdb::Grid<int32_t> g;
+  g.create("none", r);
+  EXPECT_EQ(g.size(), 0u);
+  EXPECT_FALSE(g.contains(1, 1, 1, 1));
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Node-site selection: the node-atom list file and the node count.
+#include <gtest/gtest.h>
+
+#include "pdb/pdb.hpp"
+#include "pdb_test_util.hpp"
+
+namespace {
+
+using pt::atom;
+using pt::backbone;
+
+class SiteTest : public testing::Test {
+ protected:
+  void SetUp() override { pt::use_pathway_options(); }
+  // Loads `file` as "1abc" with the node list `list` and returns the count.
+  int32_t count(const std::string& file, const std::string& list) {
+    dir.write("1abc.pdb", file);
+    dir.write("PDB Nodes Atoms.inp", list);
+    pt::Loaded l;
+    l.load("1abc");
+    console = l.console;
+    return l.node_count;
+  }
+  ts::TempDir dir;
+  ts::ScopedCwd cwd{dir.path()};
+  std::string console;
+};
+
+std::string nucleotide(std::string_view residue, char chain, int32_t number) {
+  std::string s;
+  for (const char* name : {" P  ", " C4*", " N1 "}) {
+    s += atom({.name = name, .residue = residue, .chain = chain, .number = number});
+  }
+  return s;
+}
+
+TEST_F(SiteTest, CountsListedNamesOfStoredAtoms) {
+  std::string mixed;
+  for (int32_t r = 1; r <= 12; ++r) mixed += backbone(r % 2 ? "ALA" : "GLY", 'A', r);
+  for (int32_t r = 1; r <= 5; ++r) mixed += nucleotide(r % 2 ? "  A" : " +U", 'B', r);
+  mixed += atom({.name = " CA ", .residue = "HOH", .number = 50});  // not stored
+  const std::string no_ca = backbone("ALA", 'A', 1) + atom({.name = " N  ", .number = 2});
+  const struct {
+    const char* what;
+    std::string file;
+    const char* list;
+    int32_t nodes;
+  } cases[] = {
+      {"CA and P", mixed, " CA \n P  \n====\n", 17},
+      {"left-aligned name", mixed, "CA  \n====\n", 0},
+      {"name listed twice", mixed, " CA \n P  \n CA \n====\n", 29},
+      {"empty list", mixed, "====\n", 0},
+      {"text after the name and the terminator", mixed, " CA  alpha carbon\n==== end\n P  \n", 12},
+      {"short name line", mixed, " N\n====\n", 12},  // " N" reads as " N  "
+      {"missing CA", no_ca, " CA \n====\n", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(count(c.file, c.list), c.nodes) << c.what;
+  }
+}
+
+TEST_F(SiteTest, ConsoleLinesAndLogCopy) {
+  ts::copy_file(ts::data("pdb1ubi.pdb"), dir.file("1ubi.pdb"));
+  dir.write("PDB Nodes Atoms.inp", pt::kCaList);
+  const std::string lines = "    \nThe total nodes numbe is :           76\n";
+  {
+    pt::Loaded l;
+    l.load("1ubi");
+    EXPECT_EQ(l.node_count, 76);
+    ASSERT_GE(l.console.size(), lines.size());
+    EXPECT_EQ(l.console.substr(l.console.size() - lines.size()), lines);
+  }
+  {
+    rec::OutFile log("1ubi_Hessian.log");
+    pt::use_anm_options(&log);
+    pt::Loaded l;
+    l.load("1ubi");
+    log.close();
+    // The log holds every console line of the load but the array notice.
+    const std::string notice = "Initializing the Array . . . . . .\n";
+    std::string expected = l.console;
+    expected.erase(expected.find(notice), notice.size());
+    EXPECT_EQ(dir.read("1ubi_Hessian.log"), expected);
+    EXPECT_NE(expected.find("\n        \n 1ubi  Successfully read in!\n    \nThe total"),
+              std::string::npos);
+  }
+}
+
+TEST_F(SiteTest, EveryModelOfAnEnsembleCounts) {
+  ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("2k39.pdb"));
+  dir.write("PDB Nodes Atoms.inp", " CA \n N  \n====\n");
+  pt::Loaded l;
+  l.load("2k39");
+  EXPECT_EQ(l.node_count, 60);
+}
+
+TEST_F(SiteTest, HundredNamesAreAccepted) {
+  std::string list;
+  for (int i = 0; i < 99; ++i)
+    list += rec::format(rec::layout("(A,I2)"), {"XX", int32_t{i}}) + "\n";
+  EXPECT_EQ(count(backbone("ALA", 'A', 1), list + " CA \n====\n"), 1);
+}
+
+class SiteDeathTest : public SiteTest {};
+
+TEST_F(SiteDeathTest, MissingListStopsWithMessageAndLogCopy) {
+  dir.write("1abc.pdb", backbone("ALA", 'A', 1));
+  const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
+  EXPECT_EXIT(
+      {
+        rec::OutFile log("1abc_Hessian.log");
+        pt::use_anm_options(&log);
+        pt::Loaded l;
+        l.load("1abc", false);
+        pt::console_to_stderr();
+        pdb::sitepdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count);
+      },
+      testing::ExitedWithCode(1), pt::starts(msg));
+  const std::string log = dir.read("1abc_Hessian.log");
+  ASSERT_GE(log.size(), msg.size());
+  EXPECT_EQ(log.substr(log.size() - msg.size()), msg);
+  EXPECT_FALSE(dir.has("PDB Nodes Atoms.inp"));
+}
+
+TEST_F(SiteDeathTest, BadListsAreFatal) {
+  dir.write("1abc.pdb", backbone("ALA", 'A', 1));
+  std::string many;
+  for (int i = 0; i < 101; ++i) many += " CA \n";
+  const struct {
+    const char* what;
+    std::string list;
+    std::string error;
+  } cases[] = {
+      {"no terminator", " CA \n P  \n", "Fatal: PDB Nodes Atoms.inp, record 3: .*end of file"},
+      {"empty file", "", "Fatal: PDB Nodes Atoms.inp, record 1: .*end of file"},
+      {"101 names", many + "====\n",
+       "Fatal: PDB Nodes Atoms.inp, record 101: .*more than 100 names"},
+  };
+  for (const auto& c : cases) {
+    dir.write("PDB Nodes Atoms.inp", c.list);
+    EXPECT_EXIT(
+        {
+          pt::Loaded l;
+          l.load("1abc");
+        },
+        testing::ExitedWithCode(1), c.error)
+        << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Capturing what the library writes on the console, for in-process tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "common/records.hpp"
+
+namespace ts {
+
+// Console capture around calls that write on the console.
+inline void begin_capture() {
+  rec::OutFile::console().flush();
+  testing::internal::CaptureStdout();
+}
+inline std::string end_capture() {
+  rec::OutFile::console().flush();
+  return testing::internal::GetCapturedStdout();
+}
+
+// In a death test: console lines go to the error stream, where the death
+// test sees them.
+inline void console_to_stderr() {
+  rec::OutFile::console().flush();
+  std::fflush(stdout);
+  dup2(2, 1);
+}
+
+// `s` as a regular expression matching it literally.
+inline std::string lit(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) r += '\\';
+    r += c;
+  }
+  return r;
+}
+
+}  // namespace ts
