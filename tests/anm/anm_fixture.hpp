@@ -72,8 +72,12 @@ class AnmDir : public ts::TempDir {
     write("runANM.inp", std::string(cutoff) + "\n" + std::string(force) + "\n");
   }
   void node_atoms() const { write("PDB Nodes Atoms.inp", " CA \n P  \n====\n"); }
+  // A file of the example directories (anm/, else anm_sphere/).
   void example(const std::string& name) const {
-    ts::copy_file(std::string(EXAMPLES_DIR) + "/anm/" + name, file(name));
+    const std::string dir = std::string(EXAMPLES_DIR);
+    const std::string from = ts::file_exists(dir + "/anm/" + name) ? dir + "/anm/" + name
+                                                                   : dir + "/anm_sphere/" + name;
+    ts::copy_file(from, file(name));
   }
   ts::RunResult run() const { return ts::run_in(path(), ANM_HESSIAN_EXE); }
 };
