@@ -1,0 +1,68 @@
+// The bundled examples, run as a new user runs them: every file the programs
+// write, and their console output, compared byte for byte with the copies
+// kept in tests/e2e/expected (made by examples/tools/update_expected.sh).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "support/test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ExampleRun {
+  const char* dir;
+  const char* exe;
+  const char* input;
+};
+
+void PrintTo(const ExampleRun& run, std::ostream* os) { *os << run.dir; }
+
+class Examples : public testing::TestWithParam<ExampleRun> {};
+
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_P(Examples, WriteExactlyTheExpectedFiles) {
+  const ExampleRun& run = GetParam();
+  const std::string source = std::string(EXAMPLES_DIR) + "/" + run.dir;
+  const std::string expected = std::string(EXPECTED_DIR) + "/" + run.dir;
+  ts::TempDir tmp;
+  for (const std::string& name : names_in(source)) ts::copy_file(source + "/" + name, tmp.file(name));
+  const std::set<std::string> inputs = names_in(tmp.path());
+
+  const ts::RunResult r = ts::run_in(tmp.path(), run.exe, run.input);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, ts::read_file(expected + "/console.out"));
+
+  // Every file written is expected, and every expected file is written.
+  std::set<std::string> written;
+  for (const std::string& name : names_in(tmp.path()))
+    if (!inputs.count(name)) written.insert(name);
+  std::set<std::string> wanted = names_in(expected);
+  wanted.erase("console.out");
+  EXPECT_EQ(written, wanted);
+  for (const std::string& name : wanted) {
+    if (!tmp.has(name)) continue;
+    // Inputs the run rewrote are compared too (none should change).
+    EXPECT_TRUE(tmp.read(name) == ts::read_file(expected + "/" + name)) << name << " differs";
+  }
+  for (const std::string& name : inputs)
+    EXPECT_TRUE(tmp.read(name) == ts::read_file(source + "/" + name)) << name << " was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundled, Examples,
+    testing::Values(ExampleRun{"anm", ANM_HESSIAN_EXE, ""},
+                    ExampleRun{"anm_sphere", ANM_HESSIAN_EXE, ""},
+                    ExampleRun{"pathway", PATHWAY_EXE, "Y\n"}),
+    [](const testing::TestParamInfo<ExampleRun>& info) { return std::string(info.param.dir); });
+
+}  // namespace
