@@ -77,6 +77,9 @@ void anm_hessian_generator() {
       ++failed;
       continue;
     }
+    // A Hessian left by an earlier run must not pass for this run's result
+    // when this structure fails, even through a stop that ends the batch.
+    remove_hessian_file(id);
     const bool have_pdb = rec::exists(rec::join({id, ".pdb"}));
     const bool have_xyz = rec::exists(rec::join({id, ".xyz"}));
     const bool spherical = rec::exists("spherical_pertubation.inp");

@@ -167,3 +167,29 @@ TEST(AnmDriver, MissingOrShortParameterFilesAreFatalAndNotCreated) {
     EXPECT_EQ(d.has("runANM.inp"), *params != 0);
   }
 }
+
+TEST(AnmDriver, AnEarlierRunsHessianNeverSurvivesAFailure) {
+  // A node file that ends early, and a structure whose residue has no mass
+  // (a stop that ends the batch): neither keeps a stale _Hessian.dat.
+  AnmDir d;
+  d.list({"shrt"});
+  d.params("5.0", "1.0");
+  d.write("shrt.xyz", "3\n0 0 0\n");
+  d.write("shrt_Hessian.dat", "old\n");
+  EXPECT_EQ(d.run().status, 1);
+  EXPECT_FALSE(d.has("shrt_Hessian.dat"));
+
+  AnmDir s;
+  s.list({"mass"});
+  s.params("5.0", "1.0");
+  s.node_atoms();
+  s.write("mass.pdb", anmtest::atom(1, " CA ", "GLY", 'A', 1, 0, 0, 0));
+  s.write("spherical_pertubation.inp", "c\nc\n0\nc\nc\n1.0\nc\nc\n1.0\n");
+  s.write("Amino Acids List.inp", "title\ntitle\nAlanine                 ALA\n");
+  s.write("mass_Hessian.dat", "old\n");
+  const auto r = s.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Error! Can not find the reisude name from [Amino Acids List.inp]"),
+            std::string::npos);
+  EXPECT_FALSE(s.has("mass_Hessian.dat"));
+}
