@@ -1,6 +1,7 @@
 // Structure scanning: the index bounds (Range) of a structure file and its
 // secondary-structure counts; the library settings; the ATOM and MODEL
 // record readers shared with PDB_File_Reading.
+#include <cmath>
 #include <cstring>
 
 #include "pdb/pdb.hpp"
@@ -81,13 +82,14 @@ bool plain_real(std::string_view f) {
 }
 
 // One real field: converted into `value`, or only checked when `value` is
-// null; a field that does not convert is fatal.
+// null; a field that does not convert is fatal, and so is one holding a word
+// such as NaN or Inf: a coordinate or temperature factor is a finite number.
 void real_field(const rec::InFile& in, std::string_view line, std::size_t first, std::size_t width,
                 int decimals, std::string_view where, float* value) {
   const std::string_view f = rec::columns(line, first, width);
   if (!value && plain_real(f)) return;
   float v = 0.0f;
-  if (!rec::to_real(f, decimals, v)) bad_number(in, "ATOM", where, f, false);
+  if (!rec::to_real(f, decimals, v) || !std::isfinite(v)) bad_number(in, "ATOM", where, f, false);
   if (value) *value = v;
 }
 

@@ -40,7 +40,7 @@ using ResidueName = std::array<char, 3>;
 // residue, atom slot.
 // Largest grid the library allocates (elements); a structure whose bounding
 // box is larger is refused with a message rather than exhausting memory.
-inline constexpr int64_t kMaxGridElements = int64_t{1} << 28;
+inline constexpr int64_t kMaxGridElements = int64_t{1} << 27;
 [[noreturn]] void grid_too_large(std::string_view pdb_id, int64_t elements);
 
 template <class T>

@@ -317,6 +317,11 @@ TEST_F(ScanDeathTest, UsedFieldsKeepTheConversionError) {
       {"x of a water", backbone("ALA", 'A', 1) + put(atom({.residue = "HOH"}), 31, "   1.2.3"),
        "1.2.3"},
       {"temperature factor", backbone("ALA", 'A', 1) + put(atom({}), 61, " 1O.00"), "1O.00"},
+      // Words that a real conversion would take for values that are no numbers.
+      {"x not a number", backbone("ALA", 'A', 1) + put(atom({}), 31, "     NaN"), "NaN"},
+      {"z infinite", backbone("ALA", 'A', 1) + put(atom({}), 47, "    -Inf"), "-Inf"},
+      {"temperature factor infinite", backbone("ALA", 'A', 1) + put(atom({}), 61, "   inf"),
+       "inf"},
       {"HELIX serial", "HELIX   x1  H1 ILE A   23  GLU A   34  1\n" + backbone("ALA", 'A', 1),
        "x1"},
       {"SHEET strands", "SHEET    1   Ax2\n" + backbone("ALA", 'A', 1), "x2"},
