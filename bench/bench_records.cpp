@@ -2,6 +2,10 @@
 // rec::OutFile, against a hand-tuned std::to_chars loop that writes the same
 // bytes with the same block size.  Both go to /dev/null, so the figure is the
 // cost of formatting plus one write(2) per 128 KiB block.
+//
+// The stored Hessian value (rounded to 16 digits and read back, then written
+// with 15) is timed the same way: rec::round_e25_16 and the record library
+// against the to_chars / from_chars round trip in the tuned loop.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -16,6 +20,7 @@
 #include <unistd.h>
 
 #include "common/records.hpp"
+#include "common/records_round.hpp"
 
 namespace {
 
@@ -177,8 +182,56 @@ void BM_ToChars_loop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The 16-digit text and its reading, as the scratch record would hold it.
+double round_trip_16(double v) {
+  if (v == 0.0) return 0.0;
+  char t[48];
+  const auto w = std::to_chars(t, t + sizeof t, v, std::chars_format::scientific, 15);
+  double back = 0.0;
+  std::from_chars(t, w.ptr, back, std::chars_format::scientific);
+  return back;
+}
+
+void BM_StoredValue_ToChars_loop(benchmark::State& state) {
+  const auto& el = elements();
+  for (auto _ : state) {
+    const int fd = ::open("/dev/null", O_WRONLY);
+    {
+      ToCharsWriter w(fd);
+      for (int64_t k = 0; k < kRecords; ++k) {
+        Element e = el[static_cast<std::size_t>(k) & (kValues - 1)];
+        e.value = round_trip_16(e.value);
+        w.put(e);
+      }
+    }
+    ::close(fd);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_StoredValue_OutFile(benchmark::State& state) {
+  const auto& el = elements();
+  for (const Element& e : el)
+    if (rec::round_e25_16(e.value) != round_trip_16(e.value)) {
+      state.SkipWithError("round_e25_16 differs from the to_chars round trip");
+      return;
+    }
+  static const rec::Format row("(2I8,3x,E22.15)");
+  for (auto _ : state) {
+    rec::OutFile out("/dev/null");
+    for (int64_t k = 0; k < kRecords; ++k) {
+      const Element& e = el[static_cast<std::size_t>(k) & (kValues - 1)];
+      out.write(row, {e.row, e.col, rec::round_e25_16(e.value)});
+    }
+    out.close();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 }  // namespace
 
+BENCHMARK(BM_StoredValue_ToChars_loop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoredValue_OutFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ToChars_loop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OutFile_2I8_3x_E22_15)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OutFile_static_Format)->Unit(benchmark::kMillisecond)->Iterations(3);

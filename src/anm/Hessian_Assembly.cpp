@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ void report(rec::OutFile& log, const std::string& message) {
 }
 
 // Writes the stored elements, each element above the diagonal followed by its
-// mirror, and counts them.  The mirror record is the record with its two
-// index fields written anew: both records carry the same value text.
+// mirror, and counts them.  The mirror record is the record just written with
+// its two I8 index fields (columns 1-8 and 9-16) exchanged: the same texts
+// that writing (column, row) gives, and the same value text.
 class ElementWriter {
  public:
   explicit ElementWriter(rec::OutFile& out) : out_(out) {}
@@ -46,24 +48,19 @@ class ElementWriter {
     // Row index I8, column index I8, 3 blanks, value E22.15:
     //   1-8 row   9-16 column   20-41 0.ddddddddddddddd E+ee
     static const rec::Format kRecord("(2I8,3x,E22.15)");
-    static const rec::Format kIndices("(2I8)");
     const double stored = hessian_rounding(value);
     std::string& buf = out_.buffer();
     const std::size_t first = buf.size();
     rec::format_to(buf, kRecord, {row, column, stored});
     ++nnz_;
     if (row < column) {
-      // Columns 17 to the line end of the record just written.
-      const std::size_t tail = buf.size() - first - 16;
-      char value_text[64];
-      if (tail <= sizeof value_text) {
-        buf.copy(value_text, tail, first + 16);
-        rec::format_to(buf, kIndices, {column, row});
-        buf.pop_back();  // its line end: the value text follows
-        buf.append(value_text, tail);
-      } else {
-        rec::format_to(buf, kRecord, {column, row, stored});
-      }
+      const std::size_t length = buf.size() - first;  // line end included
+      buf.resize(first + 2 * length);
+      char* const record = buf.data() + first;
+      char* const mirror = record + length;
+      std::memcpy(mirror, record + 8, 8);
+      std::memcpy(mirror + 8, record, 8);
+      std::memcpy(mirror + 16, record + 16, length - 16);
       ++nnz_;
     }
     out_.maybe_flush();
@@ -76,12 +73,6 @@ class ElementWriter {
 };
 
 }  // namespace
-
-std::string int_text(int64_t value) {
-  static const rec::Format kInt("(I24)");
-  const std::string s = rec::format(kInt, {value});
-  return s.substr(s.find_first_not_of(' '));
-}
 
 double hessian_rounding(double value) {
   // The scratch layout of the value is E25.16: what it writes and reads back.

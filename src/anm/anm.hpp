@@ -120,8 +120,6 @@ void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_co
 void color_palette(std::string& color_name, float& red, float& green, float& blue,
                    int32_t& found);
 
-// Helpers ---------------------------------------------------------------------------
-// An integer as text without blanks, for messages.
-std::string int_text(int64_t value);
+using rec::int_text;
 
 }  // namespace anm

@@ -1,12 +1,15 @@
 // Fixed-column text records: layout descriptors, formatted and free-form
 // writes and reads, files, stops.
 //
-// Numbers become text through std::to_chars only (shortest form, or a given
+// Numbers become text through std::to_chars (shortest form, or a given
 // precision, which rounds the exact binary value with ties to even, as
-// printf's %.*f / %.*e does), and text becomes numbers through
+// printf's %.*f / %.*e does; the Ew.d digits of most values come from the
+// exact integer rounding of decimal_digits, which gives the same digits),
+// and text becomes numbers through
 // std::from_chars, one correctly rounded conversion per value.  No locale, no
 // iostream.
 #include "common/records.hpp"
+#include "common/records_round.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -467,6 +470,30 @@ inline int exponent_of(const char* s, const char* end) {
   return neg ? -e : e;
 }
 
+// The n digits (n <= 9) of v < 10^n at p, two at a time from the right.
+inline void put_digits_u32(char* p, uint32_t v, std::size_t n) {
+  char* q = p + n;
+  for (; n >= 2; n -= 2) {
+    const unsigned k = (v % 100) * 2;
+    v /= 100;
+    q -= 2;
+    q[0] = kDigitPairs[k];
+    q[1] = kDigitPairs[k + 1];
+  }
+  if (n) *--q = static_cast<char>('0' + v);
+}
+
+// The n digits (n <= 17) of v < 10^n at p, leading zeros included; the last
+// eight and the others as two independent halves.
+inline void put_digits(char* p, uint64_t v, std::size_t n) {
+  if (n <= 8) {
+    put_digits_u32(p, static_cast<uint32_t>(v), n);
+    return;
+  }
+  put_digits_u32(p, static_cast<uint32_t>(v / 100000000), n - 8);
+  put_digits_u32(p + (n - 8), static_cast<uint32_t>(v % 100000000), 8);
+}
+
 // Ew.d: 0.ddd...E+xx, or 0.ddd...+xxx for three exponent digits.  The
 // length is known before the digits are, so the field is laid out in place.
 char* put_exp_in(char* p, double v, int32_t w, int32_t d, char* sci);
@@ -485,13 +512,17 @@ char* put_exp_in(char* p, double v, int32_t w, int32_t d, char* sci) {
   const std::size_t ud = static_cast<std::size_t>(d);
   int exp10 = 0;
   const bool neg = std::signbit(v) && v != 0.0;
-  // The d digits: sci[0], then d - 1 more at sci + 2.
+  // The d digits, contiguous at sci + 1.
+  uint64_t digits = 0;
   if (v == 0.0) {
-    std::memset(sci, '0', ud + 2);
+    std::memset(sci, '0', ud + 1);
+  } else if (decimal_digits(std::fabs(v), d, digits, exp10)) {
+    put_digits(sci + 1, digits, ud);
   } else {
     // "d.ddd" with d - 1 digits after the point ("d" alone when d is 1), then e+xx
     const auto r = std::to_chars(sci, sci + ud + 15, std::fabs(v), std::chars_format::scientific, d - 1);
     exp10 = exponent_of(sci + (d > 1 ? ud + 2 : 2), r.ptr) + 1;
+    sci[1] = sci[0];  // the first digit moves onto the point
   }
   std::size_t len = (neg ? 1 : 0) + 2 + ud + 4;
   bool zero = true;
@@ -510,8 +541,7 @@ char* put_exp_in(char* p, double v, int32_t w, int32_t d, char* sci) {
   if (neg) *p++ = '-';
   if (zero) *p++ = '0';
   *p++ = '.';
-  *p = sci[0];
-  if (d > 1) copy_small(p + 1, sci + 2, ud - 1);
+  copy_small(p, sci + 1, ud);
   p += ud;
   const int a = exp10 < 0 ? -exp10 : exp10;
   if (a <= 99) {

@@ -17,13 +17,6 @@ namespace {
 
 const char* const kParameterFile = "Transition_Pathway.inp";
 
-// An integer as text without blanks.
-std::string number_text(int64_t v) {
-  static const rec::Format f("(I24)");
-  const std::string s = rec::format(f, {v});
-  return s.substr(s.find_first_not_of(' '));
-}
-
 // A console error line, then the error stop.
 [[noreturn]] void refuse(std::initializer_list<std::string_view> pieces) {
   rec::OutFile::console().record(rec::join(pieces));
@@ -34,7 +27,7 @@ void read_identifier(rec::InFile& in, std::string& id) {
   in.read("(A4)", {rec::Target(id, 4)});
   if (!valid_identifier(id))
     refuse({"Error! The structure identifier [", id, "] on line ",
-            number_text(in.record_number()), " of [", kParameterFile,
+            rec::int_text(in.record_number()), " of [", kParameterFile,
             "] can not stand in a file name: use letters, digits, _ - and . only."});
 }
 
@@ -65,8 +58,8 @@ void read_parameters(RunParameters& p) {
   in.list({p.iteration_count});
   if (p.iteration_count < 0)
     refuse({"Error! The number of deformation iterations on line ",
-            number_text(in.record_number()), " of [", kParameterFile, "] is negative : ",
-            number_text(p.iteration_count)});
+            rec::int_text(in.record_number()), " of [", kParameterFile, "] is negative : ",
+            rec::int_text(p.iteration_count)});
   labels();
   in.list({p.rmsd_interval});
   if (!std::isfinite(p.rmsd_interval))
@@ -92,8 +85,8 @@ void read_deformations(const std::string& first_id, const std::string& second_id
     return;
   }
   if (int64_t{iteration_count} * static_cast<int64_t>(w) > kMaxPathwayValues)
-    refuse({"Error! The deformation vectors of ", number_text(iteration_count),
-            " iterations for ", number_text(common_count),
+    refuse({"Error! The deformation vectors of ", rec::int_text(iteration_count),
+            " iterations for ", rec::int_text(common_count),
             " common nodes are too many for one run."});
   deform_a.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   deform_b.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
@@ -132,8 +125,8 @@ void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_tabl
   if (planned >= kTooManySteps ||
       planned * 3 * static_cast<int64_t>(common_count) > kMaxPathwayValues)
     refuse({"Error! The transition pathway would have too many steps (",
-            planned >= kTooManySteps ? std::string("over 2147483647") : number_text(planned),
-            ") for ", number_text(common_count),
+            planned >= kTooManySteps ? std::string("over 2147483647") : rec::int_text(planned),
+            ") for ", rec::int_text(common_count),
             " common nodes: give a larger RMSD interval."});
   step_count = static_cast<int32_t>(planned);
   con.write("(A,I6)", {"The steps in the transition pathway will be : ", step_count});

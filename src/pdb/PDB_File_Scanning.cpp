@@ -16,12 +16,6 @@ LoadOptions& load_options() {
 
 namespace detail {
 
-std::string int_text(int64_t value) {
-  static const rec::Format f("(I24)");
-  const std::string s = rec::format(f, {value});
-  return s.substr(s.find_first_not_of(' '));
-}
-
 void check_grid(std::string_view routine, const Range& r, const Range& g) {
   if (r.model_low != g.model_low || r.model_high != g.model_high || r.chain_low != g.chain_low ||
       r.chain_high != g.chain_high || r.residue_low != g.residue_low ||

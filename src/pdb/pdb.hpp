@@ -36,13 +36,13 @@ LoadOptions& load_options();
 using AtomName = std::array<char, 4>;
 using ResidueName = std::array<char, 3>;
 
-// A dense 4-D grid over a Range, model index varying fastest, then chain,
-// residue, atom slot.
 // Largest grid the library allocates (elements); a structure whose bounding
 // box is larger is refused with a message rather than exhausting memory.
 inline constexpr int64_t kMaxGridElements = int64_t{1} << 27;
 [[noreturn]] void grid_too_large(std::string_view pdb_id, int64_t elements);
 
+// A dense 4-D grid over a Range, model index varying fastest, then chain,
+// residue, atom slot.
 template <class T>
 class Grid {
  public:

@@ -51,8 +51,7 @@ inline std::string pdb_file(std::string_view pdb_id) {
   return rec::join({rec::pad(pdb_id, 4), ".pdb"});
 }
 
-// An integer as text without blanks, for messages.
-std::string int_text(int64_t value);
+using rec::int_text;
 
 // Stops the run when a grid is not allocated over `range`.
 void check_grid(std::string_view routine, const Range& range, const Range& grid);

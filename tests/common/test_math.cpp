@@ -31,7 +31,7 @@ std::vector<float> set(std::initializer_list<float> x, std::initializer_list<flo
   return v;
 }
 
-TEST(Rmsd, PartCases) {
+TEST(Rmsd, WorkedCases) {
   const auto a = set({1.5f, -2.0f, 3.25f}, {0.5f, 7.0f, -1.0f}, {2.0f, 2.0f, 9.0f});
   EXPECT_EQ(tp::rmsd(3, a.data(), a.data()), 0.0f);
   const auto shifted = set({2.5f, -1.0f, 4.25f}, {0.5f, 7.0f, -1.0f}, {2.0f, 2.0f, 9.0f});

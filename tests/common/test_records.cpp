@@ -182,7 +182,7 @@ std::string list(std::initializer_list<rec::Item> items) {
   return out;
 }
 
-TEST(FreeFormWrite, PartExamples) {
+TEST(FreeFormWrite, WorkedExamples) {
   EXPECT_EQ(list({"Total common site :  ", int32_t{42}}),
             " Total common site :             42\n");
   EXPECT_EQ(list({1.0f, 0.05f}), "    1.000000       5.0000000E-02\n");

@@ -65,7 +65,7 @@ TEST(MinRmsd, DeformationRowsAndSmallestEntry) {
   EXPECT_EQ(min, 0.0f);
 }
 
-TEST(StepPlanning, PartExamples) {
+TEST(StepPlanning, WorkedExamples) {
   struct Case {
     const char* what;
     tp::RmsdTable table;
