@@ -1448,26 +1448,28 @@ bool to_real(std::string_view field, int d, double& value) { return parse_real(f
 // ---------------------------------------------------------------------------
 // In-memory records.
 
-Status read_record(std::string_view record, const Format& f, std::initializer_list<Target> targets) {
-  bool given = false;
-  auto next = [&](std::string_view& line) {
+namespace {
+
+// A record source that gives `record` once, then end of file.
+auto single_record(std::string_view record) {
+  return [record, given = false](std::string_view& line) mutable {
     if (given) return false;
     given = true;
     line = record;
     return true;
   };
+}
+
+}  // namespace
+
+Status read_record(std::string_view record, const Format& f, std::initializer_list<Target> targets) {
+  auto next = single_record(record);
   std::string detail;
   return formatted_read(next, f, targets, detail);
 }
 
 Status list_record(std::string_view record, std::initializer_list<Target> targets) {
-  bool given = false;
-  auto next = [&](std::string_view& line) {
-    if (given) return false;
-    given = true;
-    line = record;
-    return true;
-  };
+  auto next = single_record(record);
   std::string detail;
   ListReader<decltype(next)> reader(next);
   return reader.run(targets, detail);
