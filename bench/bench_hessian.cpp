@@ -1,10 +1,11 @@
 // The sparse Hessian of a synthetic 20,000-node network at protein density
 // (one node per 100 cubic Angstrom, uniform in a cube), cutoff 15: the
-// cell-grid assembly against a plain all-pairs assembly that follows the
-// definition literally (all ordered pairs twice, then all unordered pairs,
-// every element through the "(2I8,3x,E)" scratch file).  Both write the
-// ~1 GB file under /tmp; the all-pairs run checks that its file is
-// byte-identical to the grid's (a hash of each) and the file is deleted.
+// cell-grid assembly against the plain all-pairs assembly that the tests
+// check it against (tests/anm/all_pairs_hessian.hpp: all ordered pairs twice,
+// then all unordered pairs, every element through the "(2I8,3x,E)" scratch
+// file).  Both write the ~1 GB file under /tmp; the all-pairs run checks
+// that its file is byte-identical to the grid's (a hash of each) and the
+// file is deleted.
 // The contact search alone is timed as well, grid against all pairs.
 //
 // Run: build/bench_hessian  (console lines of the routes go to /dev/null)
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "anm/all_pairs_hessian.hpp"
 #include "anm/anm.hpp"
 #include "common/records.hpp"
 
@@ -28,9 +30,7 @@ constexpr int32_t kNodes = 20000;
 constexpr float kCutoff = 15.0f;
 constexpr float kForce = 1.0f;
 
-struct Nodes {
-  std::vector<double> x, y, z, w;
-};
+using anmtest::Nodes;
 
 // Coordinates with 3 decimals, as a node file would give them.
 const Nodes& nodes() {
@@ -44,10 +44,7 @@ const Nodes& nodes() {
         const auto u = static_cast<double>(gen() >> 11) * 0x1.0p-53;
         rec::to_real(rec::format(rec::layout("(F10.3)"), {u * side}), 3, v);
       }
-      r.x.push_back(p[0]);
-      r.y.push_back(p[1]);
-      r.z.push_back(p[2]);
-      r.w.push_back(1.0);
+      r.add(p[0], p[1], p[2]);
     }
     return r;
   }();
@@ -101,80 +98,6 @@ uint64_t file_hash(const std::string& name, int64_t& bytes) {
 uint64_t g_grid_hash = 0;
 int64_t g_grid_bytes = 0;
 
-// The definition, literally.
-void all_pairs_assembly(const std::string& name, const Nodes& nd, float cutoff, float force) {
-  static const rec::Format kScratch("(2I8,3x,E)");
-  static const rec::Format kRecord("(2I8,3x,E22.15)");
-  const int32_t n = static_cast<int32_t>(nd.x.size());
-  const double c2 = static_cast<double>(cutoff * cutoff);
-  const double k = force;
-  rec::OutFile out(name);
-  rec::Scratch scratch;
-  int64_t written = 0;
-  double h[3][3];
-  double d[3];
-  auto term = [&](int32_t i, int32_t j, double& r2) {
-    d[0] = nd.x[i] - nd.x[j];
-    d[1] = nd.y[i] - nd.y[j];
-    d[2] = nd.z[i] - nd.z[j];
-    r2 = (d[1] * d[1] + d[0] * d[0]) + d[2] * d[2];
-    return r2 < c2;
-  };
-  for (int32_t i = 0; i < n; ++i) {
-    for (auto& row : h)
-      for (double& e : row) e = 0.0;
-    for (int32_t j = 0; j < n; ++j) {
-      double r2;
-      if (j == i || !term(i, j, r2)) continue;
-      const double kij = static_cast<float>((k * nd.w[i]) * nd.w[j]);
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) h[a][b] += ((d[a] * kij) * d[b]) / r2;
-    }
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b)
-        if (b >= a && h[a][b] != 0.0) {
-          scratch.write(kScratch, {3 * i + a + 1, 3 * i + b + 1, h[a][b]});
-          ++written;
-        }
-  }
-  for (int32_t i = 0; i < n; ++i)
-    for (int32_t j = 0; j < n; ++j) {
-      double r2;
-      if (j == i || !term(i, j, r2)) continue;
-      const double kij = static_cast<float>((k * nd.w[i]) * nd.w[j]);
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) {
-          const double v = 0.0 - ((d[a] * kij) * d[b]) / r2;
-          if (v != 0.0 && 3 * j + b >= 3 * i + a) {
-            scratch.write(kScratch, {3 * i + a + 1, 3 * j + b + 1, v});
-            ++written;
-          }
-        }
-    }
-  scratch.rewind();
-  for (int64_t e = 0; e < written; ++e) {
-    int32_t row = 0, column = 0;
-    double v = 0.0;
-    scratch.read(kScratch, {row, column, v});
-    out.write(kRecord, {row, column, v});
-    if (row < column) out.write(kRecord, {column, row, v});
-  }
-  scratch.close();
-  out.close();
-  int64_t bonds = 0;
-  double sum = 0.0;
-  for (int32_t i = 0; i < n - 1; ++i)
-    for (int32_t j = i + 1; j < n; ++j) {
-      double r2;
-      if (term(i, j, r2)) {
-        ++bonds;
-        sum += r2;
-      }
-    }
-  benchmark::DoNotOptimize(bonds);
-  benchmark::DoNotOptimize(sum);
-}
-
 void BM_HessianGrid(benchmark::State& state) {
   const Nodes& nd = nodes();
   const std::string name = work_dir() + "/grid_Hessian.dat";
@@ -194,7 +117,8 @@ void BM_HessianGrid(benchmark::State& state) {
 void BM_HessianAllPairs(benchmark::State& state) {
   const Nodes& nd = nodes();
   const std::string name = work_dir() + "/pairs_Hessian.dat";
-  for (auto _ : state) all_pairs_assembly(name, nd, kCutoff, kForce);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(anmtest::all_pairs_hessian(name, nd, kCutoff, kForce));
   int64_t bytes = 0;
   const uint64_t h = file_hash(name, bytes);
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
@@ -223,8 +147,7 @@ void BM_ContactsAllPairs(benchmark::State& state) {
     std::vector<int32_t> index;
     for (int32_t i = 0; i < kNodes; ++i) {
       for (int32_t j = 0; j < kNodes; ++j) {
-        double dx, dy, dz;
-        if (j != i && anm::pair_r2(nd.x, nd.y, nd.z, i, j, dx, dy, dz) < c2) index.push_back(j);
+        if (j != i && anm::pair_r2(nd.x, nd.y, nd.z, i, j) < c2) index.push_back(j);
       }
       start[i + 1] = static_cast<int64_t>(index.size());
     }

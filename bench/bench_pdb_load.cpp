@@ -1,6 +1,7 @@
-// Loading a 100,000-atom structure: scanpdb, grid allocation, readpdb,
-// sitepdb and sequpdb, as both programs do it.  Two shapes: one model of four
-// chains, and an ensemble of 20 models of 5,000 atoms.
+// Loading a 100,000-atom structure through the loading sequence of both
+// programs (scanpdb, grid allocation, readpdb, sitepdb and sequpdb; no
+// header capture).  Two shapes: one model of four chains, and an ensemble of
+// 20 models of 5,000 atoms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,29 +62,11 @@ void load(const std::string& id, benchmark::State& state) {
   dup2(null, 1);
   int64_t atoms = 0;
   for (auto _ : state) {
-    pdb::Range r;
-    int32_t helix, sheet, strand, turn, status = pdb::kStatusOk;
-    pdb::scanpdb(id, r, helix, sheet, strand, turn, status);
-    pdb::Grid<pdb::AtomName> atom_name;
-    pdb::Grid<pdb::ResidueName> residue_name;
-    pdb::Grid<float> x, y, z, b;
-    pdb::Grid<int32_t> residue_class, node_number;
-    atom_name.create(id, r);
-    residue_name.create(id, r);
-    x.create(id, r);
-    y.create(id, r);
-    z.create(id, r);
-    b.create(id, r);
-    residue_class.create(id, r);
-    pdb::readpdb(id, r, status, atom_name, residue_name, x, y, z, b, residue_class);
-    int32_t node_count = 0;
-    pdb::sitepdb(id, r, atom_name, residue_name, residue_class, node_count);
-    pdb::NodeTable table(static_cast<std::size_t>(node_count));
-    node_number.create(id, r);
-    pdb::sequpdb(id, r, atom_name, residue_name, residue_class, node_count, table, node_number);
-    benchmark::DoNotOptimize(table.data());
+    pdb::Structure s;
+    pdb::load_structure(id, s, false);
+    benchmark::DoNotOptimize(s.node_table.data());
     atoms = 0;
-    for (std::size_t i = 0; i < residue_class.size(); ++i) atoms += residue_class.data()[i] > 0;
+    for (std::size_t i = 0; i < s.residue_class.size(); ++i) atoms += s.residue_class.data()[i] > 0;
   }
   rec::OutFile::console().flush();
   dup2(saved, 1);

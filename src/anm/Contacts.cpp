@@ -117,8 +117,7 @@ void find_contacts(const std::vector<double>& x, const std::vector<double>& y,
             for (int64_t p = cell_start[k]; p < cell_start[k + 1]; ++p) {
               const int32_t j = cell_nodes[p];
               if (j == i) continue;
-              double dx, dy, dz;
-              if (pair_r2(x, y, z, i, j, dx, dy, dz) < cutoff2) contacts.index.push_back(j);
+              if (pair_r2(x, y, z, i, j) < cutoff2) contacts.index.push_back(j);
             }
           }
       std::sort(contacts.index.begin() + first, contacts.index.end());

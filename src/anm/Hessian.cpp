@@ -27,30 +27,32 @@ void load_structure(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
   pdb::load_structure(pdb_id, s, false);
 }
 
+void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<double>& y,
+                      std::vector<double>& z) {
+  const auto n = static_cast<std::size_t>(s.node_count);
+  x.resize(n);
+  y.resize(n);
+  z.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const pdb::NodeSite& site = s.node_table[k];
+    x[k] = s.coord_x(site.model, site.chain, site.residue, site.atom);
+    y[k] = s.coord_y(site.model, site.chain, site.residue, site.atom);
+    z[k] = s.coord_z(site.model, site.chain, site.residue, site.atom);
+  }
+}
+
 bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::string id = rec::pad(pdb_id, 4);
   rec::OutFile log(rec::join({id, "_Hessian.log"}));
   std::vector<double> x, y, z;
-  int32_t n = 0;
   {
-    Structure s;
+    Structure s;  // the grids live only while the nodes are taken
     load_structure(id, log, s);
-    n = s.node_count;
-    x.resize(static_cast<std::size_t>(n));
-    y.resize(static_cast<std::size_t>(n));
-    z.resize(static_cast<std::size_t>(n));
-    for (int32_t k = 0; k < n; ++k) {
-      const pdb::NodeSite& site = s.node_table[k];
-      x[k] = s.coord_x(site.model, site.chain, site.residue, site.atom);
-      y[k] = s.coord_y(site.model, site.chain, site.residue, site.atom);
-      z[k] = s.coord_z(site.model, site.chain, site.residue, site.atom);
-    }
+    node_coordinates(s, x, y, z);
   }
-  if (n <= 0) {
-    report_no_nodes(id, log);
-    return false;
-  }
-  const std::vector<double> w(static_cast<std::size_t>(n), 1.0);
+  const auto n = static_cast<int32_t>(x.size());
+  const std::vector<double> w(x.size(), 1.0);
+  // A structure without node sites is reported there.
   if (!hessian_assembly(id, n, x, y, z, w, cutoff, force_constant, log, true)) return false;
   if (rec::exists("Network_illustration.inp")) network_illustration(id, cutoff, n, x, y, z);
   return true;

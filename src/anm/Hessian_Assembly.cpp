@@ -29,11 +29,13 @@ std::string hessian_file(std::string_view pdb_id) {
 
 // One message line on the console and in the log, then a record of blanks.
 void report(rec::OutFile& log, const std::string& message) {
-  auto& console = rec::OutFile::console();
-  console.write("(A)", {message});
-  log.write("(A)", {message});
-  console.list({"   "});
-  log.list({"   "});
+  echo(log, "(A)", {message});
+  echo_list(log, {"   "});
+}
+
+std::string no_nodes_message(std::string_view pdb_id) {
+  return rec::join({"Error! The structure [", rec::pad(pdb_id, 4),
+                    "] has no node sites: no Hessian matrix is written."});
 }
 
 // Writes the stored elements, each element above the diagonal followed by its
@@ -44,6 +46,31 @@ class ElementWriter {
  public:
   explicit ElementWriter(rec::OutFile& out) : out_(out) {}
 
+  // The non-zero elements of a 3 by 3 block whose element (1, 1) is the
+  // matrix element (row0 + 1, column0 + 1), row by row; with `upper` only
+  // those on or above the block's diagonal.  False at the first element that
+  // is not a finite number: it is not written, and bad_row() and
+  // bad_column() name it.
+  bool block(const double (&b)[3][3], int32_t row0, int32_t column0, bool upper) {
+    for (int a = 0; a < 3; ++a)
+      for (int c = upper ? a : 0; c < 3; ++c) {
+        const double v = b[a][c];
+        if (v == 0.0) continue;
+        const int32_t row = row0 + a + 1, column = column0 + c + 1;
+        if (!std::isfinite(v)) {
+          bad_row_ = row;
+          bad_column_ = column;
+          return false;
+        }
+        element(row, column, v);
+      }
+    return true;
+  }
+  int64_t nnz() const { return nnz_; }
+  int32_t bad_row() const { return bad_row_; }
+  int32_t bad_column() const { return bad_column_; }
+
+ private:
   void element(int32_t row, int32_t column, double value) {
     // Row index I8, column index I8, 3 blanks, value E22.15:
     //   1-8 row   9-16 column   20-41 0.ddddddddddddddd E+ee
@@ -65,14 +92,23 @@ class ElementWriter {
     }
     out_.maybe_flush();
   }
-  int64_t nnz() const { return nnz_; }
 
- private:
   rec::OutFile& out_;
   int64_t nnz_ = 0;
+  int32_t bad_row_ = 0, bad_column_ = 0;
 };
 
 }  // namespace
+
+void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items) {
+  rec::OutFile::console().write(layout, items);
+  log.write(layout, items);
+}
+
+void echo_list(rec::OutFile& log, std::initializer_list<rec::Item> items) {
+  rec::OutFile::console().list(items);
+  log.list(items);
+}
 
 double hessian_rounding(double value) {
   // The scratch layout of the value is E25.16: what it writes and reads back.
@@ -85,16 +121,13 @@ void remove_hessian_file(std::string_view pdb_id) {
 }
 
 void report_no_nodes(std::string_view pdb_id, rec::OutFile& log) {
-  report(log, rec::join({"Error! The structure [", rec::pad(pdb_id, 4),
-                         "] has no node sites: no Hessian matrix is written."}));
-  remove_hessian_file(pdb_id);
+  report(log, no_nodes_message(pdb_id));
 }
 
 bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<double>& w, float cutoff, float force_constant,
                       rec::OutFile& log, bool log_rij_sum) {
-  auto& console = rec::OutFile::console();
   const std::string id = rec::pad(pdb_id, 4);
   const int32_t n = node_count;
   auto fail = [&](const std::string& message) {
@@ -104,147 +137,113 @@ bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::ve
     return false;
   };
 
-  if (n <= 0) {
-    report_no_nodes(id, log);
-    log.close();
-    return false;
-  }
+  if (n <= 0) return fail(no_nodes_message(id));
   // Matrix indices go to I8 fields.
   if (static_cast<int64_t>(n) * 3 > 99999999)
     return fail(rec::join({"Error! The structure [", id, "] has ", int_text(n),
                            " nodes: its matrix indices do not fit the Hessian file."}));
 
-  // 1-2. Parameters and the start line.
+  // The parameters and the start line.
   log.list({"   "});
   log.write("(A,F)", {"The cutoff distance : ", cutoff});
   log.write("(A,F)", {"The force constant  : ", force_constant});
   log.list({"   "});
-  console.list({"   "});
-  log.list({"   "});
-  console.write("(A)", {"Start generating the Hessian Matrix . . . . . .  "});
-  log.write("(A)", {"Start generating the Hessian Matrix . . . . . .  "});
+  echo_list(log, {"   "});
+  echo(log, "(A)", {"Start generating the Hessian Matrix . . . . . .  "});
 
-  const double c2 = cutoff_squared(cutoff);
   Contacts contacts;
   try {
-    find_contacts(x, y, z, c2, contacts);
+    find_contacts(x, y, z, cutoff_squared(cutoff), contacts);
   } catch (const std::bad_alloc&) {
     return fail(rec::join({"Error! Not enough memory for the contacts of [", id,
                            "]: no Hessian matrix is written."}));
   }
 
-  // Coincident nodes in contact would divide zero by zero.
-  for (int32_t i = 0; i < n; ++i)
-    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
-      const int32_t j = contacts.index[p];
-      double dx, dy, dz;
-      if (j > i && pair_r2(x, y, z, i, j, dx, dy, dz) == 0.0)
-        return fail(rec::join({"Error! The nodes ", int_text(i + 1), " and ", int_text(j + 1),
-                               " of [", id,
-                               "] lie at the same position: no Hessian matrix is written."}));
-    }
-
-  // 3-6. The elements.
-  const double k = static_cast<double>(force_constant);
-  const std::string name = hessian_file(id);
-  rec::OutFile out(name);
-  ElementWriter writer(out);
-  int32_t bad_row = 0, bad_column = 0, bad_i = 0, bad_j = 0;
-  auto check = [&](double v, int32_t row, int32_t column, int32_t i, int32_t j) {
-    if (std::isfinite(v)) return true;
-    bad_row = row, bad_column = column, bad_i = i + 1, bad_j = j + 1;
-    return false;
-  };
-  double block[3][3];
-  double d[3];
-  bool finite = true;
-
-  // 4. Diagonal blocks: sums over the neighbours in increasing order.
-  for (int32_t i = 0; i < n && finite; ++i) {
-    for (auto& row : block)
-      for (double& e : row) e = 0.0;
-    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
-      const int32_t j = contacts.index[p];
-      const double r2 = pair_r2(x, y, z, i, j, d[0], d[1], d[2]);
-      const double kij = static_cast<double>(static_cast<float>((k * w[i]) * w[j]));
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) block[a][b] += ((d[a] * kij) * d[b]) / r2;
-    }
-    for (int a = 0; a < 3 && finite; ++a)
-      for (int b = a; b < 3; ++b)
-        if (block[a][b] != 0.0) {
-          const int32_t row = 3 * i + a + 1, column = 3 * i + b + 1;
-          if (!(finite = check(block[a][b], row, column, i, -1))) break;
-          writer.element(row, column, block[a][b]);
-        }
-  }
-
-  // 5. Off-diagonal blocks of the pairs in contact with j > i.
-  for (int32_t i = 0; i < n && finite; ++i) {
-    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1] && finite; ++p) {
-      const int32_t j = contacts.index[p];
-      if (j < i) continue;
-      const double r2 = pair_r2(x, y, z, i, j, d[0], d[1], d[2]);
-      const double kij = static_cast<double>(static_cast<float>((k * w[i]) * w[j]));
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) block[a][b] = 0.0 - ((d[a] * kij) * d[b]) / r2;
-      for (int a = 0; a < 3 && finite; ++a)
-        for (int b = 0; b < 3; ++b)
-          if (block[a][b] != 0.0) {
-            const int32_t row = 3 * i + a + 1, column = 3 * j + b + 1;
-            if (!(finite = check(block[a][b], row, column, i, j))) break;
-            writer.element(row, column, block[a][b]);
-          }
-    }
-  }
-  out.close();
-  if (!finite)
-    return fail(rec::join(
-        {"Error! The Hessian element (", int_text(bad_row), ", ", int_text(bad_column), ") of [",
-         id, "] is not a finite number (",
-         bad_j > 0 ? rec::join({"nodes ", int_text(bad_i), " and ", int_text(bad_j)})
-                   : rec::join({"diagonal block of node ", int_text(bad_i)}),
-         "): no Hessian matrix is written."}));
-
-  // 7. Sparseness in 4-byte reals.
-  const int64_t nnz = writer.nnz();
-  const float n2 = static_cast<float>(static_cast<int64_t>(n) * n);
-  const double sparseness = static_cast<double>(static_cast<float>(nnz) / (n2 * 9.0f));
-
-  // 8. Matrix statistics.
-  console.list({"    "});
-  log.list({"    "});
-  console.write("(A,I)", {"The total non-zero matrix elements is : ", nnz});
-  log.write("(A,I)", {"The total non-zero matrix elements is : ", nnz});
-  console.list({"    "});
-  log.list({"    "});
-  console.write("(A,F)", {"The total spareness of the Hessian Matrix is : ", sparseness});
-  log.write("(A,F)", {"The total spareness of the Hessian Matrix is : ", sparseness});
-  console.list({"    "});
-  log.list({"    "});
-
-  // 9. Network statistics over the pairs i < j, in pair order.
+  // Network statistics over the pairs i < j, in pair order, gathered ahead
+  // of the elements: coincident nodes in contact would divide zero by zero.
   int64_t bonds = 0;
   double rij_sum = 0.0;
   for (int32_t i = 0; i < n; ++i)
     for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
       const int32_t j = contacts.index[p];
       if (j < i) continue;
+      const double r2 = pair_r2(x, y, z, i, j);
+      if (r2 == 0.0)
+        return fail(rec::join({"Error! The nodes ", int_text(i + 1), " and ", int_text(j + 1),
+                               " of [", id,
+                               "] lie at the same position: no Hessian matrix is written."}));
       ++bonds;
-      rij_sum += pair_r2(x, y, z, i, j, d[0], d[1], d[2]);
+      rij_sum += r2;
     }
+
+  // The elements.  The terms of a pair in contact, d = node i - node j:
+  // t_ab = ((d_a * K_ij) * d_b) / r2 with K_ij = K * w(i) * w(j) rounded to
+  // a 4-byte real.
+  const double k = static_cast<double>(force_constant);
+  auto terms = [&](int32_t i, int32_t j, double (&t)[3][3]) {
+    double d[3];
+    const double r2 = pair_r2(x, y, z, i, j, d[0], d[1], d[2]);
+    const double kij = static_cast<double>(static_cast<float>((k * w[i]) * w[j]));
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) t[a][b] = ((d[a] * kij) * d[b]) / r2;
+  };
+  rec::OutFile out(hessian_file(id));
+  ElementWriter writer(out);
+  double block[3][3], t[3][3];
+  int32_t bad_i = -1, bad_j = -1;  // the block of an element that is not finite
+
+  // Diagonal blocks: sums over the neighbours in increasing order.
+  for (int32_t i = 0; i < n && bad_i < 0; ++i) {
+    for (auto& row : block)
+      for (double& e : row) e = 0.0;
+    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
+      terms(i, contacts.index[p], t);
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) block[a][b] += t[a][b];
+    }
+    if (!writer.block(block, 3 * i, 3 * i, true)) bad_i = i;
+  }
+
+  // Off-diagonal blocks of the pairs in contact with j > i.
+  for (int32_t i = 0; i < n && bad_i < 0; ++i)
+    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1] && bad_i < 0; ++p) {
+      const int32_t j = contacts.index[p];
+      if (j < i) continue;
+      terms(i, j, t);
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) block[a][b] = 0.0 - t[a][b];
+      if (!writer.block(block, 3 * i, 3 * j, false)) {
+        bad_i = i;
+        bad_j = j;
+      }
+    }
+  out.close();
+  if (bad_i >= 0)
+    return fail(rec::join(
+        {"Error! The Hessian element (", int_text(writer.bad_row()), ", ",
+         int_text(writer.bad_column()), ") of [", id, "] is not a finite number (",
+         bad_j >= 0 ? rec::join({"nodes ", int_text(bad_i + 1), " and ", int_text(bad_j + 1)})
+                    : rec::join({"diagonal block of node ", int_text(bad_i + 1)}),
+         "): no Hessian matrix is written."}));
+
+  // Matrix statistics; the sparseness in 4-byte reals.
+  const int64_t nnz = writer.nnz();
+  const float n2 = static_cast<float>(static_cast<int64_t>(n) * n);
+  const double sparseness = static_cast<double>(static_cast<float>(nnz) / (n2 * 9.0f));
+  echo_list(log, {"    "});
+  echo(log, "(A,I)", {"The total non-zero matrix elements is : ", nnz});
+  echo_list(log, {"    "});
+  echo(log, "(A,F)", {"The total spareness of the Hessian Matrix is : ", sparseness});
+  echo_list(log, {"    "});
+
+  // Network statistics; the average in 4-byte reals.
   const double bond_average =
       static_cast<double>(static_cast<float>(bonds) / static_cast<float>(n));
   const double within_cutoff = 2.0 * bond_average;
-
-  // 10-11.
-  console.write("(A,F)", {"The average bond number per node is : ", bond_average});
-  console.write("(A,F)", {"The average nodes number within the cutoff : ", within_cutoff});
-  log.write("(A,F)", {"The average bond number per node is : ", bond_average});
-  log.write("(A,F)", {"The average nodes number within the cutoff : ", within_cutoff});
+  echo(log, "(A,F)", {"The average bond number per node is : ", bond_average});
+  echo(log, "(A,F)", {"The average nodes number within the cutoff : ", within_cutoff});
   if (log_rij_sum) log.write("(A,F)", {"The sum of rij^2 : ", rij_sum});
-  console.list({"    "});
-  log.list({"    "});
+  echo_list(log, {"    "});
   log.close();
   return true;
 }

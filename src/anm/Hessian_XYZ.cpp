@@ -9,29 +9,21 @@
 namespace anm {
 
 bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
-  auto& console = rec::OutFile::console();
   const std::string id = rec::pad(pdb_id, 4);
-  const std::string node_file = rec::join({id, ".xyz"});
-
   rec::OutFile log(rec::join({id, "_Hessian XYZ.log"}));
-  rec::InFile in(node_file);
+  rec::InFile in(rec::join({id, ".xyz"}));
 
   int32_t n = 0;
   in.list({n});
   if (n <= 0) {
-    const std::string tail = rec::join({id, ".xyz] is not the total node number!"});
-    console.write("(2A)", {"Error! The first line in file [", tail});
-    log.write("(2A)", {"Error! The first line in file [", tail});
-    console.list({"   "});
-    log.list({"   "});
-    remove_hessian_file(id);
+    echo(log, "(2A)", {"Error! The first line in file [",
+                       rec::join({id, ".xyz] is not the total node number!"})});
+    echo_list(log, {"   "});
     return false;
   }
-  const std::string bracketed = rec::join({id, ".xyz]"});
-  console.write("(3A,I)", {"The total node number read from [", bracketed, " file is : ", n});
-  log.write("(3A,I)", {"The total node number read from [", bracketed, " file is : ", n});
-  console.list({"   "});
-  log.list({"   "});
+  echo(log, "(3A,I)",
+       {"The total node number read from [", rec::join({id, ".xyz]"}), " file is : ", n});
+  echo_list(log, {"   "});
 
   // The arrays grow with the nodes actually read, so a count far beyond the
   // file's contents costs no memory.
@@ -41,11 +33,8 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
     double xi = 0.0, yi = 0.0, zi = 0.0;
     const rec::Status s = in.list({xi, yi, zi}, rec::tell_all);
     if (s == rec::Status::end) break;
-    if (s == rec::Status::bad) {
-      // A value that is not a number ends the route without a further line.
-      remove_hessian_file(id);
-      return false;
-    }
+    // A value that is not a number ends the route without a further line.
+    if (s == rec::Status::bad) return false;
     x.push_back(xi);
     y.push_back(yi);
     z.push_back(zi);
@@ -53,20 +42,16 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
   }
 
   if (count != n) {
-    const std::string tail = rec::join({id, ".xyz] is not right!"});
-    for (rec::OutFile* f : {&console, &log}) {
-      f->write("(2A)", {"Error! The actual nodes number in file [", tail});
-      f->write("(A,I)", {"-- Supposed to read in nodes : ", n});
-      f->write("(A,I)", {"-- Actually to read in nodes : ", count});
-      f->list({"   "});
-    }
-    remove_hessian_file(id);
+    echo(log, "(2A)",
+         {"Error! The actual nodes number in file [", rec::join({id, ".xyz] is not right!"})});
+    echo(log, "(A,I)", {"-- Supposed to read in nodes : ", n});
+    echo(log, "(A,I)", {"-- Actually to read in nodes : ", count});
+    echo_list(log, {"   "});
     return false;
   }
 
-  const std::string done = rec::join({id, ".xyz] file."});
-  console.write("(2A)", {"Successfully read in the coordinates data from [", done});
-  log.write("(2A)", {"Successfully read in the coordinates data from [", done});
+  echo(log, "(2A)",
+       {"Successfully read in the coordinates data from [", rec::join({id, ".xyz] file."})});
   log.list({"   "});
   in.close();
 

@@ -61,18 +61,16 @@ bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant)
   positioning(id, s.range, s.atom_name, s.residue_name, s.residue_class, s.coord_x, s.coord_y,
               s.coord_z, s.node_count, s.node_table, s.node_number);
 
+  std::vector<double> x, y, z;
+  node_coordinates(s, x, y, z);
+  s = Structure{};  // the grids are no longer needed
+
   const auto size = static_cast<std::size_t>(n);
-  std::vector<double> x(size), y(size), z(size), r(size), theta(size), phi(size), w(size);
+  std::vector<double> r(size), theta(size), phi(size), w(size);
   for (int32_t k = 0; k < n; ++k) {
-    const pdb::NodeSite& site = s.node_table[k];
-    x[k] = s.coord_x(site.model, site.chain, site.residue, site.atom);
-    y[k] = s.coord_y(site.model, site.chain, site.residue, site.atom);
-    z[k] = s.coord_z(site.model, site.chain, site.residue, site.atom);
     xyz_to_spherical(x[k], y[k], z[k], r[k], theta[k], phi[k]);
-    w[k] = 1.0;
     w[k] = poleweight(theta[k], p.weight_mode, p.equator_weight, p.pole_weight);
   }
-  s = Structure{};  // the grids are no longer needed
 
   {
     // Seven fields F10.5, each followed by 3 blanks; the blanks after the

@@ -60,14 +60,14 @@ void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_co
     labels();
     in.list({fill});
     in.close();
-    // q + 1 divides every piece; 0 or a value that is not a number would
-    // write not-a-number points.
-    const float q1 = fill + 1.0f;
-    if (!(q1 != 0.0f) || !std::isfinite(q1))
-      rec::stop_error(rec::join({"Error! The fill ratio in [", kFile, "] gives q + 1 = ",
-                                 q1 == 0.0f ? "0" : "a value that is not a number",
-                                 ": no network drawing"}));
   }
+  // q + 1 divides every piece; 0 or a value that is not a number would write
+  // not-a-number points.
+  const float q_plus_1 = fill + 1.0f;
+  if (!(q_plus_1 != 0.0f) || !std::isfinite(q_plus_1))
+    rec::stop_error(rec::join({"Error! The fill ratio in [", kFile, "] gives q + 1 = ",
+                               q_plus_1 == 0.0f ? "0" : "a value that is not a number",
+                               ": no network drawing"}));
 
   const std::string id = rec::pad(pdb_id, 4);
   rec::OutFile py(rec::join({id, "_network.py"}));
@@ -95,17 +95,17 @@ void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_co
   line("obj = [");
 
   // Springs: every ordered pair (a, b) in contact, a in the outer and b in
-  // the inner loop, the pieces running from node b towards node a.
-  {
+  // the inner loop, the pieces running from node b towards node a, of about
+  // one coil length each; none at all for a coil length of 0 or less.
+  const double coil = static_cast<double>(coil_length);
+  if (coil > 0.0) {
     //   "     CYLINDER, " then x1, y1, z1, x2, y2, z2, radius as F10.5, each + ","
     static const rec::Format kCylinder("(A,7(F10.5,A1) )");
     //   15 blanks, then r1, g1, b1, r2, g2, b2 as F7.3, each + ","
     static const rec::Format kColors("(A,6(F7.3 ,A1) )");
-    const double c2 = cutoff_squared(cutoff);
     Contacts contacts;
-    find_contacts(x, y, z, c2, contacts);
-    const double coil = static_cast<double>(coil_length);
-    const double q1 = static_cast<double>(fill + 1.0f);
+    find_contacts(x, y, z, cutoff_squared(cutoff), contacts);
+    const double q1 = static_cast<double>(q_plus_1);
     const double qh = static_cast<double>(fill + 0.5f);
     auto cylinder = [&](const double* p, const double* q, const Rgb& cp, const Rgb& cq) {
       py.write(kCylinder, {"     CYLINDER, ", p[0], ",", p[1], ",", p[2], ",", q[0], ",", q[1], ",",
@@ -116,11 +116,9 @@ void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_co
     for (int32_t a = 0; a < node_count; ++a) {
       for (int64_t p = contacts.start[a]; p < contacts.start[a + 1]; ++p) {
         const int32_t b = contacts.index[p];
-        double dx, dy, dz;
-        const double d = std::sqrt(pair_r2(x, y, z, a, b, dx, dy, dz));
-        // Pieces of about one coil length; none for a coil length of 0 or
-        // less, or a count that is not a number or beyond the integer range.
-        if (!(coil > 0.0)) continue;
+        const double d = std::sqrt(pair_r2(x, y, z, a, b));
+        // A piece count that is not a number or beyond the integer range
+        // draws nothing either.
         const double pieces = std::trunc(d / coil);
         if (!(pieces >= 1.0 && pieces <= 2147483647.0)) continue;
         const int32_t n = static_cast<int32_t>(pieces);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "pdb/pdb.hpp"
 
 namespace anm {
+
+using rec::int_text;
 
 // Contacts -----------------------------------------------------------------
 // Pairs of nodes closer than the cutoff, found with a cell grid.  Node i
@@ -33,6 +36,11 @@ inline double pair_r2(const std::vector<double>& x, const std::vector<double>& y
   dy = y[i] - y[j];
   dz = z[i] - z[j];
   return (dy * dy + dx * dx) + dz * dz;
+}
+inline double pair_r2(const std::vector<double>& x, const std::vector<double>& y,
+                      const std::vector<double>& z, int32_t i, int32_t j) {
+  double dx, dy, dz;
+  return pair_r2(x, y, z, i, j, dx, dy, dz);
 }
 
 // The square of the cutoff as the contact test uses it: c * c formed in
@@ -61,11 +69,17 @@ bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::ve
 double hessian_rounding(double value);
 
 // The message for a structure without node sites, on the console and in
-// `log`; removes a "_Hessian.dat" of an earlier run.
+// `log`.
 void report_no_nodes(std::string_view pdb_id, rec::OutFile& log);
 
-// Removes pdb_id + "_Hessian.dat" if it exists (a structure that failed).
+// Removes pdb_id + "_Hessian.dat" if it exists.  The batch driver does so
+// before every route, so a structure that fails never leaves one behind.
 void remove_hessian_file(std::string_view pdb_id);
+
+// A record written with `layout` on the console and the same in `log`.
+void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items);
+// A free-form record on the console and the same in `log`.
+void echo_list(rec::OutFile& log, std::initializer_list<rec::Item> items);
 
 // Hessian_XYZ -----------------------------------------------------------------
 // The node-file route: nodes from pdb_id + ".xyz".  True when the Hessian
@@ -82,6 +96,10 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant);
 // and number the nodes, with the library's console lines copied into `log`.
 using Structure = pdb::Structure;
 void load_structure(std::string_view pdb_id, rec::OutFile& log, Structure& s);
+
+// The coordinates of the nodes of `s` in node order, widened to 8-byte reals.
+void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<double>& y,
+                      std::vector<double>& z);
 
 // Hessian_sphere ----------------------------------------------------------------
 // The spherical perturbation route.  True when the Hessian file was written.
@@ -119,7 +137,5 @@ void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_co
 // "Color Palette.dat"; found is 1 when found, else 0 with white.
 void color_palette(std::string& color_name, float& red, float& green, float& blue,
                    int32_t& found);
-
-using rec::int_text;
 
 }  // namespace anm

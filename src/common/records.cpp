@@ -4,10 +4,9 @@
 // Numbers become text through std::to_chars (shortest form, or a given
 // precision, which rounds the exact binary value with ties to even, as
 // printf's %.*f / %.*e does; the Ew.d digits of most values come from the
-// exact integer rounding of decimal_digits, which gives the same digits),
-// and text becomes numbers through
-// std::from_chars, one correctly rounded conversion per value.  No locale, no
-// iostream.
+// exact integer rounding of decimal_digits, which gives the same digits), and
+// text becomes numbers through std::from_chars, one correctly rounded
+// conversion per value.  No locale, no iostream.
 #include "common/records.hpp"
 #include "common/records_round.hpp"
 
@@ -399,19 +398,7 @@ char* put_special(char* p, double v, int32_t w) {
   const char* shortw = std::isnan(v) ? "NaN" : neg ? "-Inf" : "Inf";
   const std::size_t ll = std::strlen(longw);
   const char* word = (w <= 0 || ll <= static_cast<std::size_t>(w)) ? longw : shortw;
-  const std::size_t len = std::strlen(word);
-  if (w <= 0) {
-    std::memcpy(p, word, len);
-    return p + len;
-  }
-  const std::size_t uw = static_cast<std::size_t>(w);
-  if (len > uw) {
-    std::memset(p, '*', uw);
-  } else {
-    std::memset(p, ' ', uw - len);
-    std::memcpy(p + (uw - len), word, len);
-  }
-  return p + uw;
+  return put_field(p, word, std::strlen(word), w);
 }
 
 // Lays out a rendered number "[-]0.ddd..." or "[-]ddd.ddd..." held in q:
@@ -496,18 +483,6 @@ inline void put_digits(char* p, uint64_t v, std::size_t n) {
 
 // Ew.d: 0.ddd...E+xx, or 0.ddd...+xxx for three exponent digits.  The
 // length is known before the digits are, so the field is laid out in place.
-char* put_exp_in(char* p, double v, int32_t w, int32_t d, char* sci);
-
-char* put_exp(char* p, double v, int32_t w, int32_t d) {
-  if (!std::isfinite(v)) return put_special(p, v, w);
-  if (d <= 48) {
-    char sci[64];  // d.ddde+xx from to_chars
-    return put_exp_in(p, v, w, d, sci);
-  }
-  std::string heap(static_cast<std::size_t>(d) + 16, '\0');
-  return put_exp_in(p, v, w, d, heap.data());
-}
-
 char* put_exp_in(char* p, double v, int32_t w, int32_t d, char* sci) {
   const std::size_t ud = static_cast<std::size_t>(d);
   int exp10 = 0;
@@ -544,19 +519,22 @@ char* put_exp_in(char* p, double v, int32_t w, int32_t d, char* sci) {
   copy_small(p, sci + 1, ud);
   p += ud;
   const int a = exp10 < 0 ? -exp10 : exp10;
-  if (a <= 99) {
-    *p++ = 'E';
-  } else {
-    *p++ = exp10 < 0 ? '-' : '+';
-    *p++ = static_cast<char>('0' + a / 100);
-    *p++ = static_cast<char>('0' + a / 10 % 10);
-    *p++ = static_cast<char>('0' + a % 10);
-    return p;
-  }
+  if (a <= 99) *p++ = 'E';  // three exponent digits take the place of the E
   *p++ = exp10 < 0 ? '-' : '+';
-  *p++ = static_cast<char>('0' + a / 10);
+  if (a > 99) *p++ = static_cast<char>('0' + a / 100);
+  *p++ = static_cast<char>('0' + a / 10 % 10);
   *p++ = static_cast<char>('0' + a % 10);
   return p;
+}
+
+char* put_exp(char* p, double v, int32_t w, int32_t d) {
+  if (!std::isfinite(v)) return put_special(p, v, w);
+  if (d <= 48) {
+    char sci[64];  // d.ddde+xx from to_chars
+    return put_exp_in(p, v, w, d, sci);
+  }
+  std::string heap(static_cast<std::size_t>(d) + 16, '\0');
+  return put_exp_in(p, v, w, d, heap.data());
 }
 
 // Free-form real: 15 columns for a 4-byte real (7 significant digits in fixed
@@ -770,8 +748,10 @@ inline std::size_t item_bound(const Node& nd, const Item& it) {
 // ---------------------------------------------------------------------------
 // Reading: field conversions and storing into targets.
 
+inline std::size_t text_len(const Target& t) { return t.len & ~Target::kArrayFlag; }
+
 void store_text(const Target& t, std::string_view v) {
-  const std::size_t len = t.len & ~Target::kArrayFlag;
+  const std::size_t len = text_len(t);
   char* dst;
   if (t.len & Target::kArrayFlag) {
     dst = static_cast<char*>(t.p);
@@ -784,8 +764,6 @@ void store_text(const Target& t, std::string_view v) {
   if (n) std::memcpy(dst, v.data(), n);
   std::memset(dst + n, ' ', len - n);
 }
-
-inline std::size_t text_len(const Target& t) { return t.len & ~Target::kArrayFlag; }
 
 template <class T>
 bool parse_int(std::string_view f, T& value) {
@@ -1048,19 +1026,13 @@ class ListReader {
       return next_(r) ? Status::ok : Status::end;
     }
     for (const Target& t : targets) {
-      if (repeat_ > 0) {
-        --repeat_;
-        if (!repeat_null_ && !assign(t, value_, repeat_quoted_, detail)) return Status::bad;
-        continue;
+      if (repeat_ == 0) {  // the copies of the last value are used up
+        const Status s = next_value();
+        if (s != Status::ok) return s;
+        if (slash_) return Status::ok;
       }
-      const Status s = next_value();
-      if (s == Status::end) return Status::end;
-      if (s == Status::bad) return Status::bad;
-      if (slash_) return Status::ok;
-      if (repeat_ > 0) {
-        --repeat_;
-        if (!repeat_null_ && !assign(t, value_, repeat_quoted_, detail)) return Status::bad;
-      }
+      --repeat_;
+      if (!repeat_null_ && !assign(t, value_, repeat_quoted_, detail)) return Status::bad;
     }
     return Status::ok;
   }
@@ -1069,7 +1041,8 @@ class ListReader {
   static bool blank(char c) { return c == ' ' || c == '\t'; }
   static bool ends_token(char c) { return blank(c) || c == ',' || c == '/'; }
 
-  // Finds the next value (or null value, or slash); sets repeat_ and value_.
+  // Finds the next value (or null value, or slash); sets repeat_ (at least
+  // one unless a slash was found) and value_.
   Status next_value() {
     for (;;) {
       if (!have_) {
@@ -1224,6 +1197,20 @@ const char* list_operation(Target::Kind k) {
 
 std::string layout_operation(const Format& f) {
   return "read with layout " + quoted(f.descriptor());
+}
+
+// A formatted read of a file whose end or conversion error is fatal unless
+// the caller asked to be told of it; `record` is the file's count of records
+// consumed, which the read advances.
+template <class Next>
+Status file_read(Next&& next, const Format& f, std::initializer_list<Target> targets,
+                 unsigned tell, std::string_view file, const int64_t& record) {
+  std::string detail;
+  const Status s = formatted_read(next, f, targets, detail);
+  if (s == Status::end && !(tell & tell_end))
+    fatal(file, record + 1, layout_operation(f), "end of file");
+  if (s == Status::bad && !(tell & tell_bad)) fatal(file, record, layout_operation(f), detail);
+  return s;
 }
 
 // The registry of open output files: a list whose head is trivially
@@ -1603,23 +1590,27 @@ void OutFile::check_open() {
                           (name_.empty() ? std::string() : ": " + name_));
 }
 
+void OutFile::written() {
+  if (eager_ || buf_.size() >= kFlushAt) flush();
+}
+
 void OutFile::write(const Format& f, std::initializer_list<Item> items) {
   check_open();
   format_to(buf_, f, items);
-  if (eager_ || buf_.size() >= kFlushAt) flush();
+  written();
 }
 
 void OutFile::list(std::initializer_list<Item> items) {
   check_open();
   list_to(buf_, items);
-  if (eager_ || buf_.size() >= kFlushAt) flush();
+  written();
 }
 
 void OutFile::record(std::string_view text) {
   check_open();
   buf_.append(text);
   buf_.push_back('\n');
-  if (eager_ || buf_.size() >= kFlushAt) flush();
+  written();
 }
 
 // ---------------------------------------------------------------------------
@@ -1739,13 +1730,8 @@ void InFile::fail(std::string_view operation, std::string_view detail) const {
 }
 
 Status InFile::read(const Format& f, std::initializer_list<Target> targets, unsigned tell) {
-  std::string detail;
   auto next = [this](std::string_view& line) { return this->next(line); };
-  const Status s = formatted_read(next, f, targets, detail);
-  if (s == Status::end && !(tell & tell_end))
-    fatal(name_, record_ + 1, layout_operation(f), "end of file");
-  if (s == Status::bad && !(tell & tell_bad)) fatal(name_, record_, layout_operation(f), detail);
-  return s;
+  return file_read(next, f, targets, tell, name_, record_);
 }
 
 Status InFile::list(std::initializer_list<Target> targets, unsigned tell) {
@@ -1835,14 +1821,8 @@ bool Scratch::next(std::string_view& line) {
 Status Scratch::read(const Format& f, std::initializer_list<Target> targets, unsigned tell) {
   if (!file_) stop_error("Read from a scratch file that is closed");
   if (!reading_) stop_error("Read from a scratch file before its rewind");
-  std::string detail;
   auto next = [this](std::string_view& line) { return this->next(line); };
-  const Status s = formatted_read(next, f, targets, detail);
-  if (s == Status::end && !(tell & tell_end))
-    fatal("scratch file", record_ + 1, layout_operation(f), "end of file");
-  if (s == Status::bad && !(tell & tell_bad))
-    fatal("scratch file", record_, layout_operation(f), detail);
-  return s;
+  return file_read(next, f, targets, tell, "scratch file", record_);
 }
 
 void Scratch::close() {

@@ -219,6 +219,7 @@ class OutFile {
   void link();
   void unlink();
   void check_open();
+  void written();  // after a record: flushes when eager or when the buffer is full
 
   int fd_ = -1;
   bool owned_ = false;

@@ -30,7 +30,7 @@ void commonrange(const RangeBlock& first, const RangeBlock& second, RangeBlock& 
     common_range[i] = std::max(first[i], second[i]);
     common_range[i + 4] = std::min(first[i + 4], second[i + 4]);
   }
-  common_capacity = second_node_count > first_node_count ? second_node_count : first_node_count;
+  common_capacity = std::max(first_node_count, second_node_count);
 
   static const std::string blank(59, ' ');
   static const std::string rule(63, '=');

@@ -24,7 +24,6 @@ void commonresidue(const RangeBlock& first, const RangeBlock& second,
   }
 
   common_nodes.clear();
-  int32_t count = 0;
   // Wide loop counters: a bound may be the largest 4-byte integer.
   for (int64_t m64 = common_range[0]; m64 <= common_range[4]; ++m64)
     for (int64_t c64 = common_range[1]; c64 <= common_range[5]; ++c64)
@@ -38,12 +37,9 @@ void commonresidue(const RangeBlock& first, const RangeBlock& second,
           if (first_residue(m, c, r, a) != second_residue(m, c, r, a)) continue;
           const pdb::AtomName& atom = first_atom(m, c, r, a);
           for (const pdb::AtomName& name : names)
-            if (atom == name) {
-              ++count;
-              common_nodes.push_back({m, c, r, a});
-            }
+            if (atom == name) common_nodes.push_back({m, c, r, a});
         }
-  common_count = count;
+  common_count = static_cast<int32_t>(common_nodes.size());
 
   static const std::string blank2(2, ' ');
   static const std::string rule =

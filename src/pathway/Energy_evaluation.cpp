@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "common/Math_Subroutine.hpp"
 #include "common/RMSD_Calculator.hpp"
@@ -304,14 +305,12 @@ void energyevaluating(const std::string& first_id, const std::string& second_id,
   read_energy_function(p);
   EnergyTable table;
   energy_table(p, common_count, step_count, intermediates, table);
-  step_energies = table.energy;
 
   rec::OutFile out(pair_file_name(first_id, second_id,
                                   rec::join({"_Energy Evaluation[", ace(iteration_count, 2), "].dat"})));
-  std::string text;
-  format_energy_table(table, text);
-  out.buffer() += text;
+  format_energy_table(table, out.buffer());
   out.close();
+  step_energies = std::move(table.energy);
 }
 
 }  // namespace tp

@@ -15,13 +15,20 @@ int64_t substeps(float x, float rmsd_interval) {
   return 1;
 }
 
-int64_t planned_steps(int32_t iteration_count, float rmsd_interval, const RmsdTable& rmsd_table) {
+int64_t deformation_steps(int32_t iteration_count, float rmsd_interval,
+                          const RmsdTable& rmsd_table, int side) {
+  // At most 2^31 - 1 pieces of at most 2^31 steps: the sum fits.
   int64_t total = 0;
-  for (int32_t i = 1; i <= iteration_count && total < kTooManySteps; ++i) {
-    total += substeps(rmsd_table[i][0], rmsd_interval);
-    total += substeps(rmsd_table[i][1], rmsd_interval);
-  }
-  total += substeps(rmsd_table[0][1], rmsd_interval) + 1;
+  for (int32_t i = 1; i <= iteration_count; ++i)
+    total += substeps(rmsd_table[static_cast<std::size_t>(i)][static_cast<std::size_t>(side)],
+                      rmsd_interval);
+  return total;
+}
+
+int64_t planned_steps(int32_t iteration_count, float rmsd_interval, const RmsdTable& rmsd_table) {
+  const int64_t total = deformation_steps(iteration_count, rmsd_interval, rmsd_table, 0) +
+                        substeps(rmsd_table[0][1], rmsd_interval) + 1 +
+                        deformation_steps(iteration_count, rmsd_interval, rmsd_table, 1);
   return total < kTooManySteps ? total : kTooManySteps;
 }
 
@@ -53,11 +60,8 @@ void interstru(int32_t common_count, int32_t iteration_count, int32_t step_count
   build_deformed(n, iteration_count, nodes_b, deform_b, deformed_b);
 
   // The counts of the three phases, by the rule of the step planning.
-  int64_t a_count = 0, b_count = 0;
-  for (int32_t i = 1; i <= iteration_count; ++i) {
-    a_count += substeps(rmsd_table[i][0], rmsd_interval);
-    b_count += substeps(rmsd_table[i][1], rmsd_interval);
-  }
+  const int64_t a_count = deformation_steps(iteration_count, rmsd_interval, rmsd_table, 0);
+  const int64_t b_count = deformation_steps(iteration_count, rmsd_interval, rmsd_table, 1);
   const int64_t gap_n = substeps(rmsd_table[0][1], rmsd_interval);
   const int64_t g_count = gap_n + 1;
 

@@ -20,6 +20,11 @@ inline constexpr int64_t kTooManySteps = int64_t{1} << 31;
 // (4-byte division) when x is at least the interval, else 1.
 int64_t substeps(float x, float rmsd_interval);
 
+// Steps of the deformations of one side: column 0 of `rmsd_table` for the
+// first structure, 1 for the second.
+int64_t deformation_steps(int32_t iteration_count, float rmsd_interval,
+                          const RmsdTable& rmsd_table, int side);
+
 // Number of structures the pathway has: the steps of every deformation on
 // both sides, then those of the gap plus one for its far end.
 int64_t planned_steps(int32_t iteration_count, float rmsd_interval, const RmsdTable& rmsd_table);

@@ -30,6 +30,18 @@ void displacements(int32_t n, int32_t m, const Intermediates& intermediates,
   }
 }
 
+void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeMotion& motion) {
+  displacements(n, m, intermediates, motion.dx, motion.dy, motion.dz);
+  bcolor(n, m, motion.dx, motion.dy, motion.dz, motion.colour);
+}
+
+void write_header_group(rec::OutFile& out, const FirstStructure& first, int group) {
+  static const rec::Format a80("(A80)");
+  const std::vector<std::string>& lines = first.header_lines[static_cast<std::size_t>(group)];
+  for (int32_t i = 1; i <= first.header_counts[static_cast<std::size_t>(group)]; ++i)
+    out.write(a80, {lines[static_cast<std::size_t>(i - 1)]});
+}
+
 void place_atoms(const FirstStructure& first, const CommonNodes& common_nodes,
                  int32_t common_count, bool ca_only, std::vector<PlacedRecord>& records) {
   const RangeBlock& rb = first.range;
@@ -113,8 +125,7 @@ void place_atoms(const FirstStructure& first, const CommonNodes& common_nodes,
 
 void write_placed(rec::OutFile& out, const FirstStructure& first,
                   const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
-                  const std::vector<float>& dx, const std::vector<float>& dy,
-                  const std::vector<float>& dz, const std::vector<float>& colour) {
+                  const NodeMotion& motion) {
   //  1-6 "ATOM  "  7-11 serial I5  13-16 atom name A4  18-20 residue name A3
   //  22 chain A1  23-26 residue I4  31-54 x, y, z 3F8.3  55-60 occupancy F6.2
   //  61-66 colour value F6.2  73-76 segment "00" + model A4  78 element A1
@@ -123,6 +134,10 @@ void write_placed(rec::OutFile& out, const FirstStructure& first,
   //  1-6 "TER   "  7-11 serial I5  18-20 residue name A3  22 chain A1  23-26 residue I4
   static const rec::Format ter_fmt("(A6,I5,6x,A3,1x,A1,I4)");
 
+  const std::vector<float>& dx = motion.dx;
+  const std::vector<float>& dy = motion.dy;
+  const std::vector<float>& dz = motion.dz;
+  const std::vector<float>& colour = motion.colour;
   const std::size_t base = static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(n);
   int32_t seg_model = 0;
   std::string segment = "00" + ace(seg_model, 2);
@@ -165,27 +180,23 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
                        const CommonNodes& common_nodes, const Intermediates& intermediates,
                        int32_t first_model) {
   const int32_t n = common_count, m = step_count;
-  std::vector<float> dx, dy, dz, colour;
-  displacements(n, m, intermediates, dx, dy, dz);
-  bcolor(n, m, dx, dy, dz, colour);
+  NodeMotion motion;
+  node_motion(n, m, intermediates, motion);
   std::vector<PlacedRecord> records;
   place_atoms(first, common_nodes, common_count, false, records);
 
   rec::OutFile out(pair_file_name(first_id, second_id, "_Transition Trajectory.pdb"));
   rec::OutFile& con = rec::OutFile::console();
-  static const rec::Format a80("(A80)");
   static const rec::Format step_fmt("(A,I4)");
   static const rec::Format model_fmt("(A6,5X,I3)");
   static const rec::Format a6("(A6)");
-  for (int32_t i = 1; i <= first.header_counts[1]; ++i)
-    out.write(a80, {first.header_lines[1][static_cast<std::size_t>(i - 1)]});
+  write_header_group(out, first, 1);
   for (int32_t s = 1; s <= m; ++s) {
     con.write(step_fmt, {"-> Now writing the trajectory PDB files | .......Step : ", s});
     // Wide arithmetic: a MODEL number too large for I3 is written as asterisks.
     out.write(model_fmt, {"MODEL ", int64_t{s} + first_model - 1});
-    for (int32_t i = 1; i <= first.header_counts[5]; ++i)
-      out.write(a80, {first.header_lines[5][static_cast<std::size_t>(i - 1)]});
-    write_placed(out, first, records, n, s, dx, dy, dz, colour);
+    write_header_group(out, first, 5);
+    write_placed(out, first, records, n, s, motion);
     out.write(a6, {"ENDMDL"});
     out.maybe_flush();
   }

@@ -27,6 +27,12 @@ struct FirstStructure {
   const pdb::Grid<int32_t>& residue_class;
 };
 
+// The writers' view of a loaded first structure whose range block is `range`.
+inline FirstStructure first_structure(const RangeBlock& range, const pdb::Structure& s) {
+  return {range,     s.header_lines, s.header_counts, s.atom_name,    s.residue_name,
+          s.coord_x, s.coord_y,      s.coord_z,       s.residue_class};
+}
+
 // Writes "[id1-id2]_Transition Trajectory.pdb" and its console lines.  Atoms
 // are placed through the common-node numbering: the cell of common node j
 // moves with node j.
@@ -40,6 +46,18 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
 // Displacement of node k at step s from step 1, at (s - 1) * n + k - 1.
 void displacements(int32_t n, int32_t m, const Intermediates& intermediates,
                    std::vector<float>& dx, std::vector<float>& dy, std::vector<float>& dz);
+
+// What a written model takes from the pathway: the displacements of every
+// node at every step and the colour value of every node.
+struct NodeMotion {
+  std::vector<float> dx, dy, dz, colour;
+};
+
+void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeMotion& motion);
+
+// The header records of group `group` (1: HEADER and TITLE, 5: HELIX, SHEET
+// and TURN), each written whole.
+void write_header_group(rec::OutFile& out, const FirstStructure& first, int group);
 
 // One record of a written model: an atom moved with node `node` (blended with
 // node `neighbour` when that is not 0), or a TER record.
@@ -58,11 +76,10 @@ struct PlacedRecord {
 void place_atoms(const FirstStructure& first, const CommonNodes& common_nodes,
                  int32_t common_count, bool ca_only, std::vector<PlacedRecord>& records);
 
-// Writes the records for step s (1-based) into `out`.
+// Writes the records for step s (1-based) of n nodes into `out`.
 void write_placed(rec::OutFile& out, const FirstStructure& first,
                   const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
-                  const std::vector<float>& dx, const std::vector<float>& dy,
-                  const std::vector<float>& dz, const std::vector<float>& colour);
+                  const NodeMotion& motion);
 
 // "[", id1, "-", id2, "]" and the suffix.
 std::string pair_file_name(const std::string& first_id, const std::string& second_id,

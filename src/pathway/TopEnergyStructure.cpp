@@ -1,7 +1,6 @@
 #include "pathway/TopEnergyStructure.hpp"
 
 #include "common/records.hpp"
-#include "pathway/B-Color.hpp"
 
 namespace tp {
 
@@ -23,9 +22,8 @@ void topengstruc(const std::string& first_id, const std::string& second_id,
                  const CommonNodes& common_nodes, const Intermediates& intermediates,
                  const std::vector<float>& step_energies) {
   const int32_t n = common_count, m = step_count;
-  std::vector<float> dx, dy, dz, colour;
-  displacements(n, m, intermediates, dx, dy, dz);
-  bcolor(n, m, dx, dy, dz, colour);
+  NodeMotion motion;
+  node_motion(n, m, intermediates, motion);
 
   int32_t top = 1;
   float top_energy = 0.0f;
@@ -40,13 +38,10 @@ void topengstruc(const std::string& first_id, const std::string& second_id,
   place_atoms(first, common_nodes, common_count, true, records);
 
   rec::OutFile out(pair_file_name(first_id, second_id, "_TopEngStruc.pdb"));
-  static const rec::Format a80("(A80)");
-  for (int32_t i = 1; i <= first.header_counts[1]; ++i)
-    out.write(a80, {first.header_lines[1][static_cast<std::size_t>(i - 1)]});
+  write_header_group(out, first, 1);
   out.write("(A,I,F)", {"REMARK  67   The top energy structure index :  ", top, top_energy});
-  for (int32_t i = 1; i <= first.header_counts[5]; ++i)
-    out.write(a80, {first.header_lines[5][static_cast<std::size_t>(i - 1)]});
-  write_placed(out, first, records, n, top, dx, dy, dz, colour);
+  write_header_group(out, first, 5);
+  write_placed(out, first, records, n, top, motion);
   out.close();
 }
 

@@ -115,10 +115,8 @@ void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_tabl
                 int32_t iteration_count, int32_t common_count, int32_t& step_count) {
   rec::OutFile& con = rec::OutFile::console();
   if (rmsd_interval == 0.0f) rmsd_interval = min_rmsd;
-  if (!(rmsd_interval > 1.0e-4f)) {
-    con.write("(A)", {"Error!  The RMSD interval in the transition pathway is too small ! "});
-    rec::stop_error();
-  }
+  if (!(rmsd_interval > 1.0e-4f))
+    refuse({"Error!  The RMSD interval in the transition pathway is too small ! "});
   // The sum of the steps of every piece, counted as the intermediate
   // structures cut them, so that planning and generation always agree.
   const int64_t planned = planned_steps(iteration_count, rmsd_interval, rmsd_table);
@@ -142,7 +140,7 @@ void confirm() {
 }
 
 void transition_pathway() {
-  // Stage 1.
+  // Stage 1: the run parameters.
   RunParameters p;
   read_parameters(p);
 
@@ -152,12 +150,12 @@ void transition_pathway() {
   opt.hydrogen_slot = true;
   opt.write_sequence_file = true;
 
-  // Stages 2 and 3.
+  // Stages 2 and 3: both structures.
   Structure a, b;
   load_structure(p.first_id, a);
   load_structure(p.second_id, b);
 
-  // Stages 4 and 5.
+  // Stages 4 and 5: the common nodes and their coordinates in both structures.
   const RangeBlock range_a = range_block(a.range), range_b = range_block(b.range);
   RangeBlock common_range{};
   int32_t common_capacity = 0;
@@ -174,7 +172,7 @@ void transition_pathway() {
   common_coordinates(common_nodes, common_count, a.coord_x, a.coord_y, a.coord_z, nodes_a);
   common_coordinates(common_nodes, common_count, b.coord_x, b.coord_y, b.coord_z, nodes_b);
 
-  // Stages 6 to 8.
+  // Stages 6 to 8: deformations, RMSD check and step planning.
   Deformations deform_a, deform_b;
   read_deformations(p.first_id, p.second_id, p.iteration_count, common_count, deform_a, deform_b);
   RmsdTable rmsd_table;
@@ -184,18 +182,16 @@ void transition_pathway() {
   int32_t step_count = 0;
   plan_steps(p.rmsd_interval, min_rmsd, rmsd_table, p.iteration_count, common_count, step_count);
 
-  // Stage 9.
+  // Stage 9: the confirmation.
   confirm();
 
-  // Stage 10.
+  // Stage 10: the intermediate structures.
   Intermediates intermediates;
   interstru(common_count, p.iteration_count, step_count, p.rmsd_interval, nodes_a, nodes_b,
             deform_a, deform_b, rmsd_table, intermediates);
 
-  // Stages 11 to 14.
-  const FirstStructure first{range_a,        a.header_lines, a.header_counts,
-                             a.atom_name,    a.residue_name, a.coord_x,
-                             a.coord_y,      a.coord_z,      a.residue_class};
+  // Stages 11 to 14: trajectory, movie script, energy table, top-energy structure.
+  const FirstStructure first = first_structure(range_a, a);
   trajectorywriting(p.first_id, p.second_id, first, common_count, step_count, common_nodes,
                     intermediates, p.first_model);
   transpymol(p.first_id, p.second_id, step_count);
@@ -205,7 +201,7 @@ void transition_pathway() {
   topengstruc(p.first_id, p.second_id, first, common_count, step_count, common_nodes,
               intermediates, step_energies);
 
-  // Stage 15.
+  // Stage 15: the normal end.
   rec::stop();
 }
 

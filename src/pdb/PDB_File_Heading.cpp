@@ -39,7 +39,7 @@ void headpdb(std::string_view pdb_id, HeaderLines& header_lines, HeaderCounts& h
   while (in.next(line)) {
     const std::string_view name = rec::columns(line, 1, 6);    // 1-6  A6
     const std::string_view remark = rec::columns(line, 8, 3);  // 8-10 A3
-    if (rec::same(name, "ATOM") || rec::same(name, "END") || rec::same(name, "ENDMDL")) break;
+    if (detail::ends_header(name)) break;
     const int32_t group = captured_group(name, remark);
     if (group == 0) continue;
     int32_t& count = header_counts[static_cast<std::size_t>(group)];

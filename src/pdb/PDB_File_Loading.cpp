@@ -18,7 +18,6 @@ void load_structure(std::string_view pdb_id, Structure& s, bool with_headers) {
           s.coord_z, s.b_factor, s.residue_class);
   if (with_headers) headpdb(pdb_id, s.header_lines, s.header_counts);
   sitepdb(pdb_id, s.range, s.atom_name, s.residue_name, s.residue_class, s.node_count);
-  s.node_table.assign(static_cast<std::size_t>(s.node_count), NodeSite{0, 0, 0, 0});
   s.node_number.create(pdb_id, s.range);
   sequpdb(pdb_id, s.range, s.atom_name, s.residue_name, s.residue_class, s.node_count,
           s.node_table, s.node_number);

@@ -21,11 +21,7 @@ void readpdb(std::string_view pdb_id, const Range& range, int32_t& load_status,
   residue_class.fill(0);
 
   const std::string file = detail::pdb_file(pdb_id);
-  if (!rec::exists(file)) {
-    // The file has gone since it was scanned.
-    detail::say_list({"Error: PDB file does not exists! [PDBid] : ", rec::pad(pdb_id, 4)});
-    rec::stop_error();
-  }
+  if (!rec::exists(file)) detail::no_pdb_file(pdb_id);  // gone since it was scanned
 
   rec::InFile in(file);
   std::string_view line;

@@ -1,6 +1,7 @@
 // Structure scanning: the index bounds (Range) of a structure file and its
 // secondary-structure counts; the library settings; the ATOM and MODEL
-// record readers shared with PDB_File_Reading.
+// record readers and the console and check helpers shared with the other
+// source units of the library.
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +34,11 @@ void say_list(std::initializer_list<rec::Item> items) {
 void say(const rec::Format& f, std::initializer_list<rec::Item> items) {
   rec::OutFile::console().write(f, items);
   if (rec::OutFile* log = load_options().log_copy) log->write(f, items);
+}
+
+void no_pdb_file(std::string_view pdb_id) {
+  say_list({"Error: PDB file does not exists! [PDBid] : ", rec::pad(pdb_id, 4)});
+  rec::stop_error();
 }
 
 namespace {
@@ -173,11 +179,10 @@ constexpr int32_t kMaxSheet = 999;
 
 // Status messages of a failed load: one free-form line, copied to the log.
 [[noreturn]] void report_status(std::string_view pdb_id, int32_t load_status, char chain) {
+  if (load_status == kStatusNoFile) detail::no_pdb_file(pdb_id);
   if (load_status == kStatusBadChain) {
     detail::say_list({"Error: there is something wrong with the Chain Name [A1] : ",
                       std::string_view(&chain, 1)});
-  } else if (load_status == kStatusNoFile) {
-    detail::say_list({"Error: PDB file does not exists! [PDBid] : ", rec::pad(pdb_id, 4)});
   } else {
     detail::say_list({"Error: structure load status ", load_status});
   }
@@ -250,27 +255,25 @@ void scanpdb(std::string_view pdb_id, Range& range, int32_t& helix_count, int32_
     // Second pass: HELIX, SHEET and TURN records ahead of the first atom.
     rec::InFile in(file);
     std::string_view line;
+    // `count` becomes the larger of itself and an integer field of the record.
+    auto raise_to = [&](std::string_view record, std::size_t first, std::size_t width,
+                        std::string_view where, int32_t& count) {
+      const std::string_view f = rec::columns(line, first, width);
+      int32_t v = 0;
+      if (!rec::to_int(f, v)) detail::bad_number(in, record, where, f, true);
+      count = std::max(count, v);
+    };
     while (in.next(line)) {
       const std::string_view name = rec::columns(line, 1, 6);
-      if (rec::same(name, "ATOM") || rec::same(name, "END") || rec::same(name, "ENDMDL")) break;
-      int32_t v = 0;
+      if (detail::ends_header(name)) break;
       if (rec::same(name, "HELIX")) {
-        const std::string_view f = rec::columns(line, 7, 4);  // 7-10 serial number I4
-        if (!rec::to_int(f, v))
-          detail::bad_number(in, "HELIX", "columns 7-10 (serial number, I4)", f, true);
-        helix_count = std::max(helix_count, v);
+        raise_to("HELIX", 7, 4, "columns 7-10 (serial number, I4)", helix_count);
       } else if (rec::same(name, "SHEET")) {
         const std::string_view id3 = rec::columns(line, 12, 3);  // 12-14 sheet identifier A3
         sheet_count = std::max(sheet_count, sheetindex(id3, kMaxSheet, sheet_names));
-        const std::string_view f = rec::columns(line, 15, 2);  // 15-16 number of strands I2
-        if (!rec::to_int(f, v))
-          detail::bad_number(in, "SHEET", "columns 15-16 (number of strands, I2)", f, true);
-        strand_count = std::max(strand_count, v);
+        raise_to("SHEET", 15, 2, "columns 15-16 (number of strands, I2)", strand_count);
       } else if (rec::same(name, "TURN")) {
-        const std::string_view f = rec::columns(line, 7, 4);  // 7-10 serial number I4
-        if (!rec::to_int(f, v))
-          detail::bad_number(in, "TURN", "columns 7-10 (serial number, I4)", f, true);
-        turn_count = std::max(turn_count, v);
+        raise_to("TURN", 7, 4, "columns 7-10 (serial number, I4)", turn_count);
       }
     }
     in.close();

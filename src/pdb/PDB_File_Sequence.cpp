@@ -35,6 +35,13 @@ void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& 
   const int64_t nc = extent(range.chain_low, range.chain_high);
   const int64_t nr = extent(range.residue_low, range.residue_high);
   const int64_t na = extent(range.atom_low, range.atom_high);
+  // The offsets from the lows of the element at storage index
+  // ((a * nr + r) * nc + c) * nm + m.
+  const auto offsets = [&](int64_t at) {
+    return NodeSite{static_cast<int32_t>(at % nm), static_cast<int32_t>(at / nm % nc),
+                    static_cast<int32_t>(at / (nm * nc) % nr),
+                    static_cast<int32_t>(at / (nm * nc * nr))};
+  };
 
   struct Match {
     int64_t order;  // position in visiting order
@@ -49,12 +56,9 @@ void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& 
     if (classes[at] <= 0) continue;
     for (std::size_t e = 0; e < names.size(); ++e) {
       if (names[e] != atoms[at]) continue;
-      // Storage index = ((a * nr + r) * nc + c) * nm + m, offsets from the lows.
-      const int64_t m = at % nm;
-      const int64_t c = at / nm % nc;
-      const int64_t r = at / (nm * nc) % nr;
-      const int64_t a = at / (nm * nc * nr);
-      matches.push_back({((m * nc + c) * nr + r) * na + a, at, static_cast<int32_t>(e)});
+      const NodeSite o = offsets(at);
+      const int64_t order = ((o.model * nc + o.chain) * nr + o.residue) * na + o.atom;
+      matches.push_back({order, at, static_cast<int32_t>(e)});
     }
   }
   std::sort(matches.begin(), matches.end(), [](const Match& x, const Match& y) {
@@ -83,11 +87,10 @@ void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& 
   for (const Match& mt : matches) {
     ++k;
     const int64_t at = mt.at;
+    const NodeSite o = offsets(at);
     NodeSite& site = node_table[static_cast<std::size_t>(k) - 1];
-    site.model = range.model_low + static_cast<int32_t>(at % nm);
-    site.chain = range.chain_low + static_cast<int32_t>(at / nm % nc);
-    site.residue = range.residue_low + static_cast<int32_t>(at / (nm * nc) % nr);
-    site.atom = range.atom_low + static_cast<int32_t>(at / (nm * nc * nr));
+    site = {range.model_low + o.model, range.chain_low + o.chain, range.residue_low + o.residue,
+            range.atom_low + o.atom};
     numbers[at] = k;
     if (listing) {
       out.write(row, {k, site.model, site.chain, site.residue, site.atom});

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -173,8 +173,8 @@ struct Structure {
   Grid<int32_t> node_number;
 };
 // The loading sequence of both programs: scanpdb, the grids over the Range,
-// readpdb, headpdb (with `with_headers`), sitepdb, node_table and
-// node_number, sequpdb.
+// readpdb, headpdb (with `with_headers`), sitepdb, the node_number grid,
+// sequpdb (which fills node_table).
 void load_structure(std::string_view pdb_id, Structure& s, bool with_headers);
 
 }  // namespace pdb

@@ -40,6 +40,11 @@ bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& mo
 inline bool starts_with(std::string_view line, std::string_view prefix) {
   return line.substr(0, prefix.size()) == prefix;
 }
+// Does a record with this record name (columns 1-6) end the header, that is,
+// is it the first ATOM record or an END or ENDMDL record?
+inline bool ends_header(std::string_view name) {
+  return rec::same(name, "ATOM") || rec::same(name, "END") || rec::same(name, "ENDMDL");
+}
 // Columns `first`..first + width - 1 equal `text` once both are blank-padded.
 inline bool field_is(std::string_view line, std::size_t first, std::size_t width,
                      std::string_view text) {
@@ -52,6 +57,10 @@ inline std::string pdb_file(std::string_view pdb_id) {
 }
 
 using rec::int_text;
+
+// The console line of a structure file that does not exist (copied to the
+// log), then the stop after an error.
+[[noreturn]] void no_pdb_file(std::string_view pdb_id);
 
 // Stops the run when a grid is not allocated over `range`.
 void check_grid(std::string_view routine, const Range& range, const Range& grid);

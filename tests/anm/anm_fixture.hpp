@@ -82,4 +82,11 @@ class AnmDir : public ts::TempDir {
   ts::RunResult run() const { return ts::run_in(path(), ANM_HESSIAN_EXE); }
 };
 
+// A test that runs in a fresh AnmDir as its working directory.
+class InAnmDir : public testing::Test {
+ protected:
+  AnmDir dir_;
+  ts::ScopedCwd cwd_{dir_.path()};
+};
+
 }  // namespace anmtest

@@ -1,7 +1,6 @@
 // The colour palette: name normalisation and the look-up in "Color Palette.dat".
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "anm/anm.hpp"
@@ -27,12 +26,7 @@ Found look_up(const std::string& name) {
   return f;
 }
 
-class Palette : public testing::Test {
- protected:
-  void SetUp() override { cwd_ = std::make_unique<ts::ScopedCwd>(dir_.path()); }
-  anmtest::AnmDir dir_;
-  std::unique_ptr<ts::ScopedCwd> cwd_;
-};
+class Palette : public anmtest::InAnmDir {};
 
 }  // namespace
 

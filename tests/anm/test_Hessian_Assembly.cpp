@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "all_pairs_hessian.hpp"
 #include "anm/anm.hpp"
 #include "anm_fixture.hpp"
 #include "common/records.hpp"
@@ -168,89 +169,7 @@ TEST(HessianAssembly, DiagonalBlockUpperElementsAreFollowedByTheirMirror) {
 
 namespace {
 
-struct Nodes {
-  std::vector<double> x, y, z, w;
-  void add(double a, double b, double c, double weight = 1.0) {
-    x.push_back(a);
-    y.push_back(b);
-    z.push_back(c);
-    w.push_back(weight);
-  }
-};
-
-struct Totals {
-  int64_t nnz = 0, bonds = 0;
-  double rij = 0.0;
-};
-
-// The definition, literally: all ordered pairs for the diagonal blocks, all
-// ordered pairs again for the off-diagonal blocks, every element through the
-// "(2I8,3x,E)" scratch file, then the unordered pairs for the statistics.
-Totals all_pairs(const std::string& file, const Nodes& nd, float cutoff, float force) {
-  static const rec::Format kScratch("(2I8,3x,E)");
-  static const rec::Format kRecord("(2I8,3x,E22.15)");
-  const auto n = static_cast<int32_t>(nd.x.size());
-  const double c2 = static_cast<double>(cutoff * cutoff);
-  Totals t;
-  rec::OutFile out(file);
-  rec::Scratch scratch;
-  int64_t written = 0;
-  double h[3][3], d[3], r2 = 0;
-  auto contact = [&](int32_t i, int32_t j) {
-    d[0] = nd.x[i] - nd.x[j];
-    d[1] = nd.y[i] - nd.y[j];
-    d[2] = nd.z[i] - nd.z[j];
-    r2 = (d[1] * d[1] + d[0] * d[0]) + d[2] * d[2];
-    return j != i && r2 < c2;
-  };
-  auto kij = [&](int32_t i, int32_t j) {
-    return static_cast<double>(static_cast<float>((static_cast<double>(force) * nd.w[i]) * nd.w[j]));
-  };
-  for (int32_t i = 0; i < n; ++i) {
-    for (auto& row : h)
-      for (double& e : row) e = 0.0;
-    for (int32_t j = 0; j < n; ++j)
-      if (contact(i, j))
-        for (int a = 0; a < 3; ++a)
-          for (int b = 0; b < 3; ++b) h[a][b] += ((d[a] * kij(i, j)) * d[b]) / r2;
-    for (int a = 0; a < 3; ++a)
-      for (int b = a; b < 3; ++b)
-        if (h[a][b] != 0.0) {
-          scratch.write(kScratch, {3 * i + a + 1, 3 * i + b + 1, h[a][b]});
-          ++written;
-        }
-  }
-  for (int32_t i = 0; i < n; ++i)
-    for (int32_t j = 0; j < n; ++j)
-      if (contact(i, j))
-        for (int a = 0; a < 3; ++a)
-          for (int b = 0; b < 3; ++b) {
-            const double v = 0.0 - ((d[a] * kij(i, j)) * d[b]) / r2;
-            if (v != 0.0 && 3 * j + b >= 3 * i + a) {
-              scratch.write(kScratch, {3 * i + a + 1, 3 * j + b + 1, v});
-              ++written;
-            }
-          }
-  scratch.rewind();
-  for (int64_t e = 0; e < written; ++e) {
-    int32_t row = 0, column = 0;
-    double v = 0;
-    scratch.read(kScratch, {row, column, v});
-    out.write(kRecord, {row, column, v});
-    ++t.nnz;
-    if (row < column) {
-      out.write(kRecord, {column, row, v});
-      ++t.nnz;
-    }
-  }
-  for (int32_t i = 0; i + 1 < n; ++i)
-    for (int32_t j = i + 1; j < n; ++j)
-      if (contact(i, j)) {
-        ++t.bonds;
-        t.rij += r2;
-      }
-  return t;
-}
+using anmtest::Nodes;
 
 struct GridCase {
   const char* name;
@@ -320,7 +239,7 @@ TEST(HessianAssembly, CellGridFileIsIdenticalToTheAllPairsDefinition) {
     SCOPED_TRACE(c.name);
     ts::TempDir dir;
     ts::ScopedCwd cwd(dir.path());
-    const Totals want = all_pairs("want.dat", c.nodes, c.cutoff, c.force);
+    const anmtest::Totals want = anmtest::all_pairs_hessian("want.dat", c.nodes, c.cutoff, c.force);
     const auto n = static_cast<int32_t>(c.nodes.x.size());
     testing::internal::CaptureStdout();
     bool ok = false;

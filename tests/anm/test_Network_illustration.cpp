@@ -2,7 +2,6 @@
 // stops, and PyMOL reading the script of a real structure.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,10 +42,9 @@ std::string cylinder(double a, double b, bool edge_first) {
          ",   0.00000,   0.00000,   0.12000,\n" + blanks(15) + (edge_first ? blue + grey : grey + blue) + "\n";
 }
 
-class Network : public testing::Test {
+class Network : public anmtest::InAnmDir {
  protected:
   void SetUp() override {
-    cwd_ = std::make_unique<ts::ScopedCwd>(dir_.path());
     dir_.example("Color Palette.dat");
     dir_.write("Network_illustration.inp", parameters("Red", "GRAY70", "blue", "4.0", "1.0"));
   }
@@ -59,8 +57,6 @@ class Network : public testing::Test {
     anm::network_illustration("1net", cutoff, static_cast<int32_t>(x_.size()), x_, y_, z_);
     return dir_.read("1net_network.py");
   }
-  AnmDir dir_;
-  std::unique_ptr<ts::ScopedCwd> cwd_;
   std::vector<double> x_, y_, z_;
 };
 
@@ -150,7 +146,9 @@ TEST(NetworkPymol, ViewerBuildsNodesAndSpringsOf1ubi) {
         hi[k] = std::max(hi[k], v);
       }
   auto vec = [](const double* v) {
-    return "[" + rec::format(rec::layout("(F12.4,A,F12.4,A,F12.4)"), {v[0], ",", v[1], ",", v[2]}) + "]";
+    std::string text = "[";
+    text.append(rec::format(rec::layout("(F12.4,A,F12.4,A,F12.4)"), {v[0], ",", v[1], ",", v[2]}));
+    return text.append("]");
   };
   d.write("driver.py",
           "import sys\n"

@@ -9,8 +9,6 @@
 #include "anm_fixture.hpp"
 #include "pdb/pdb.hpp"
 
-using anmtest::AnmDir;
-
 namespace {
 
 // A table record: 1-20 full name, 25-27 code, 40-61 text, 64-69 mass.
@@ -26,10 +24,9 @@ std::string three_residues() {
          anmtest::atom(3, " CA ", "ALA", 'A', 3, -3, 5, 1) + anmtest::atom(4, " CB ", "ALA", 'A', 3, -4, 6, 2);
 }
 
-class Positioning : public testing::Test {
+class Positioning : public anmtest::InAnmDir {
  protected:
   void SetUp() override {
-    cwd_ = std::make_unique<ts::ScopedCwd>(dir_.path());
     auto& o = pdb::load_options();
     o.first_atom_slot = 0;
     o.hydrogen_slot = false;
@@ -53,8 +50,6 @@ class Positioning : public testing::Test {
   float x(int32_t residue, int32_t slot) const { return s_.coord_x(1, 1, residue, slot); }
   float y(int32_t residue, int32_t slot) const { return s_.coord_y(1, 1, residue, slot); }
 
-  AnmDir dir_;
-  std::unique_ptr<ts::ScopedCwd> cwd_;
   anm::Structure s_;
 };
 
@@ -79,7 +74,7 @@ TEST_F(Positioning, MovesTheMassWeightedMeanOfTheNodesToTheOrigin) {
 
 TEST_F(Positioning, AnyNumberOfEntriesAndTheLastMatchWins) {
   std::string table = kTitles + entry("Alanine", "ALA", "71.08");
-  for (int i = 10; i < 70; ++i) table += entry("Other", "X" + std::to_string(i), "100.00");
+  for (int i = 10; i < 70; ++i) table += entry("Other", std::string("X").append(std::to_string(i)), "100.00");
   table += entry("Glycine", "GLY", "57.05") + entry("Alanine", "ALA", "0.00");
   dir_.write("Amino Acids List.inp", table);
   load_and_position();

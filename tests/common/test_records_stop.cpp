@@ -150,6 +150,30 @@ TEST_F(RecordsDeathTest, FatalDiagnosticsNameFileRecordOperationAndValue) {
         in.fail("check of the header", "bad value \"red\"");
       },
       ExitedWithCode(1), "palette\\.dat, record 1: check of the header: bad value \"red\"\n$");
+
+  // The scratch file counts its records as a file does.
+  static const rec::Format i5("(I5)");
+  EXPECT_EXIT(
+      {
+        rec::Scratch scratch;
+        scratch.write(rec::layout("(A)"), {"  12x"});
+        scratch.rewind();
+        int32_t n = 0;
+        scratch.read(i5, {n});
+      },
+      ExitedWithCode(1),
+      "^Fatal: scratch file, record 1: read with layout \"\\(I5\\)\": \"  12x\" in I5 is not an "
+      "integer\n$");
+  EXPECT_EXIT(
+      {
+        rec::Scratch scratch;
+        scratch.write(i5, {int32_t{7}});
+        scratch.rewind();
+        int32_t n = 0;
+        scratch.read(i5, {n});
+        scratch.read(i5, {n});
+      },
+      ExitedWithCode(1), "^Fatal: scratch file, record 2: read with layout \"\\(I5\\)\": end of file\n$");
 }
 
 TEST_F(RecordsDeathTest, ProgrammingErrorsStopWithAClearMessage) {

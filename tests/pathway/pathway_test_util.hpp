@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -13,6 +12,8 @@
 
 #include "common/records.hpp"
 #include "support/console_capture.hpp"
+#include "pathway/PDB_Trajectory_Writing.hpp"
+#include "pathway/Transition_Pathway.hpp"
 #include "pdb/pdb.hpp"
 #include "support/test_support.hpp"
 
@@ -151,5 +152,31 @@ inline std::vector<pdb::NodeSite> placement_nodes() {
   return {{1, 1, 1, 2}, {1, 1, 2, 2}, {1, 1, 3, 2}, {1, 2, 1, 2},
           {1, 2, 2, 2}, {1, 4, 1, 40}, {1, 4, 2, 40}};
 }
+
+// The placement fixture loaded as the first structure "frst" of a run with
+// its seven common nodes, and two steps in which node k moves by k along x.
+class PlacementTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    pathway_options();
+    dir.write("frst.pdb", placement_fixture());
+    dir.write("PDB Nodes Atoms.inp", " CA \n P  \n====\n");
+    begin_capture();
+    tp::load_structure("frst", a);
+    end_capture();
+    range = tp::range_block(a.range);
+    steps.assign(2 * 3 * n, 0.0f);
+    for (int32_t k = 1; k <= n; ++k) steps[3 * n + static_cast<std::size_t>(k - 1)] = static_cast<float>(k);
+  }
+  tp::FirstStructure first() const { return tp::first_structure(range, a); }
+
+  static constexpr int32_t n = 7;
+  ts::TempDir dir;
+  ts::ScopedCwd cwd{dir.path()};
+  tp::Structure a;
+  tp::RangeBlock range{};
+  tp::Intermediates steps;
+  const tp::CommonNodes nodes = placement_nodes();
+};
 
 }  // namespace pw

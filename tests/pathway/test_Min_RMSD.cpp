@@ -119,27 +119,20 @@ TEST(StepPlanning, IntervalTooSmallStops) {
 }
 
 TEST(StepPlanning, TooManyStepsStopBeforeTheQuestion) {
-  const tp::RmsdTable table = {{1.0e7f, 1.0e7f}, {0.0f, 0.0f}};
-  EXPECT_EXIT(
-      {
-        pw::console_to_stderr();
-        float iv = 1.0e-3f;
-        int32_t steps = 0;
-        tp::plan_steps(iv, 0.0f, table, 1, 10, steps);
-      },
-      testing::ExitedWithCode(1),
-      pw::lit("Error! The transition pathway would have too many steps (over 2147483647) for 10 "
-              "common nodes: give a larger RMSD interval.\n"));
+  // Plans a pathway whose gap is `gap` at interval 0.001 for `nodes` nodes.
+  auto plan = [](float gap, int32_t nodes) {
+    pw::console_to_stderr();
+    const tp::RmsdTable table = {{gap, gap}, {0.0f, 0.0f}};
+    float iv = 1.0e-3f;
+    int32_t steps = 0;
+    tp::plan_steps(iv, 0.0f, table, 1, nodes, steps);
+  };
+  EXPECT_EXIT(plan(1.0e7f, 10), testing::ExitedWithCode(1),
+              pw::lit("Error! The transition pathway would have too many steps (over 2147483647) for 10 "
+                      "common nodes: give a larger RMSD interval.\n"));
   // Fits in a 4-byte integer, but not in memory with 1000 nodes.
-  const tp::RmsdTable table2 = {{1.0e5f, 1.0e5f}, {0.0f, 0.0f}};
-  EXPECT_EXIT(
-      {
-        pw::console_to_stderr();
-        float iv = 1.0e-3f;
-        int32_t steps = 0;
-        tp::plan_steps(iv, 0.0f, table2, 1, 1000, steps);
-      },
-      testing::ExitedWithCode(1), "too many steps \\([0-9]+\\) for 1000 common nodes");
+  EXPECT_EXIT(plan(1.0e5f, 1000), testing::ExitedWithCode(1),
+              "too many steps \\([0-9]+\\) for 1000 common nodes");
 }
 
 }  // namespace

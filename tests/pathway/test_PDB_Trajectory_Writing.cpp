@@ -33,33 +33,7 @@ TEST(Bcolor, PathLengthsLogScaledToOne) {
   EXPECT_EQ(v, std::vector<float>(3, 0.0f));
 }
 
-class TrajectoryTest : public testing::Test {
- protected:
-  void SetUp() override {
-    pw::pathway_options();
-    dir.write("frst.pdb", pw::placement_fixture());
-    dir.write("PDB Nodes Atoms.inp", " CA \n P  \n====\n");
-    pw::begin_capture();
-    tp::load_structure("frst", a);
-    pw::end_capture();
-    range = tp::range_block(a.range);
-    // Two steps: node k moves by k along x.
-    steps.assign(2 * 3 * n, 0.0f);
-    for (int32_t k = 1; k <= n; ++k) steps[3 * n + static_cast<std::size_t>(k - 1)] = static_cast<float>(k);
-  }
-  tp::FirstStructure first() const {
-    return {range,   a.header_lines, a.header_counts, a.atom_name,    a.residue_name,
-            a.coord_x, a.coord_y,   a.coord_z,       a.residue_class};
-  }
-
-  static constexpr int32_t n = 7;
-  ts::TempDir dir;
-  ts::ScopedCwd cwd{dir.path()};
-  tp::Structure a;
-  tp::RangeBlock range{};
-  tp::Intermediates steps;
-  const tp::CommonNodes nodes = pw::placement_nodes();
-};
+using TrajectoryTest = pw::PlacementTest;
 
 const char* const kStep1 =
       "ATOM      1  N   ALA A   1       0.000   1.000   1.000  1.00  0.37      0001 N\n"

@@ -29,36 +29,14 @@ TEST(TopStep, FirstStrictMaximumAboveZero) {
   }
 }
 
-class TopEnergyTest : public testing::Test {
+class TopEnergyTest : public pw::PlacementTest {
  protected:
-  void SetUp() override {
-    pw::pathway_options();
-    dir.write("frst.pdb", pw::placement_fixture());
-    dir.write("PDB Nodes Atoms.inp", " CA \n P  \n====\n");
-    pw::begin_capture();
-    tp::load_structure("frst", a);
-    pw::end_capture();
-    range = tp::range_block(a.range);
-    steps.assign(2 * 3 * n, 0.0f);
-    for (int32_t k = 1; k <= n; ++k) steps[3 * n + static_cast<std::size_t>(k - 1)] = static_cast<float>(k);
-  }
   std::string run(const std::vector<float>& energies, std::string& console) {
-    const tp::FirstStructure first{range,     a.header_lines, a.header_counts,
-                                   a.atom_name, a.residue_name, a.coord_x,
-                                   a.coord_y, a.coord_z,      a.residue_class};
     pw::begin_capture();
-    tp::topengstruc("frst", "scnd", first, n, 2, nodes, steps, energies);
+    tp::topengstruc("frst", "scnd", first(), n, 2, nodes, steps, energies);
     console = pw::end_capture();
     return dir.read("[frst-scnd]_TopEngStruc.pdb");
   }
-
-  static constexpr int32_t n = 7;
-  ts::TempDir dir;
-  ts::ScopedCwd cwd{dir.path()};
-  tp::Structure a;
-  tp::RangeBlock range{};
-  tp::Intermediates steps;
-  const tp::CommonNodes nodes = pw::placement_nodes();
 };
 
 const std::string kHead = rec::pad("HEADER    PLACEMENT FIXTURE", 80) + "\n" +

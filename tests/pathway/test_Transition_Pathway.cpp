@@ -285,18 +285,26 @@ const char* const kPymolDriver =
     "cmd.mstop()\n"
     "cmd.quit()\n";
 
-TEST_F(PathwayRun, PymolPlaysTheMovie) {
-  const std::string py = ts::python_with("pymol");
-  if (py.empty()) GTEST_SKIP() << "no Python interpreter imports pymol";
-  ASSERT_EQ(run().status, 0);
+// Runs the driver above with PyMOL's interpreter `py` in `dir`; `out`
+// receives its report.
+void pymol_report(const ts::TempDir& dir, const std::string& py, std::string& out) {
   dir.write("driver.py", kPymolDriver);
   const ts::RunResult r = ts::shell_in(dir.path(), py + " -m pymol -cq driver.py", 120);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("object ubq1-ubq3 9 40\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("object ubq1 1 167\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("object ubq3 1 167\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("frames 17\n"), std::string::npos) << r.out;
+  out = r.out;
+}
+
+TEST_F(PathwayRun, PymolPlaysTheMovie) {
+  const std::string py = ts::python_with("pymol");
+  if (py.empty()) GTEST_SKIP() << "no Python interpreter imports pymol";
+  ASSERT_EQ(run().status, 0);
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(pymol_report(dir, py, out));
+  EXPECT_NE(out.find("object ubq1-ubq3 9 40\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("object ubq1 1 167\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("object ubq3 1 167\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("frames 17\n"), std::string::npos) << out;
 }
 
 TEST_F(PathwayRun, PymolWithThreeCharacterIdentifiers) {
@@ -308,13 +316,11 @@ TEST_F(PathwayRun, PymolWithThreeCharacterIdentifiers) {
   ASSERT_EQ(run().status, 0);
   ASSERT_TRUE(dir.has("[ub1 -ub3 ]_Transition Trajectory.pml"));
   ASSERT_TRUE(dir.has("[ub1 -ub3 ]_Transition Trajectory.pdb"));
-  dir.write("driver.py", kPymolDriver);
-  const ts::RunResult r = ts::shell_in(dir.path(), py + " -m pymol -cq driver.py", 120);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("object ub1-ub3 9 40\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("object ub1 1 167\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("object ub3 1 167\n"), std::string::npos) << r.out;
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(pymol_report(dir, py, out));
+  EXPECT_NE(out.find("object ub1-ub3 9 40\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("object ub1 1 167\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("object ub3 1 167\n"), std::string::npos) << out;
 }
 
 }  // namespace
