@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the deformation vector files of the pathway example.
+"""Writes the deformation vector files of the pathway example (ubq1, ubq3).
 
 For each of the two structures, the CA Hessian is built by this project's own
 anm_hessian (cutoff 15 A, force constant 1), and its two lowest non-trivial
@@ -10,7 +10,9 @@ scaled to a step of STEP_RMSD A RMSD over the nodes.
     examples/tools/deformation_vectors.py BUILD_DIR
 
 writes [ubq1]_DfmVector_Iteration01.xyz ... into examples/pathway.  It needs
-numpy (Debian: python3-numpy).
+numpy (Debian: python3-numpy).  For other structures, change FIRST, SECOND,
+STEP_RMSD and ITERATIONS below; the node order must be the order of the
+common nodes (here every CA of both files, residue by residue).
 """
 import os
 import shutil
@@ -21,7 +23,7 @@ import tempfile
 import numpy as np
 
 FIRST, SECOND = "ubq1", "ubq3"
-STEP_RMSD = 0.3
+STEP_RMSD = 0.35
 ITERATIONS = 2
 
 
@@ -52,6 +54,9 @@ def hessian(build, pdb, ident):
 
 
 def main():
+    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith("-")):
+        print(__doc__)
+        sys.exit(0 if sys.argv[1:] in (["-h"], ["--help"]) else 2)
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pathway")
     coords = {i: ca_coordinates(os.path.join(here, i + ".pdb")) for i in (FIRST, SECOND)}

@@ -1,6 +1,7 @@
 #include "pathway/Transition_Pathway.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "common/Math_Subroutine.hpp"
 #include "common/records.hpp"
@@ -130,6 +131,20 @@ void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_tabl
   con.write("(A,I6)", {"The steps in the transition pathway will be : ", step_count});
 }
 
+// The four output files of the pair, removed before the output stages: a run
+// that stops part-way through them (a missing "Energy_Function.inp", say)
+// must not leave an earlier run's files beside its own.
+void remove_outputs(const std::string& first_id, const std::string& second_id,
+                    int32_t iteration_count) {
+  for (const std::string& suffix :
+       {std::string("_Transition Trajectory.pdb"), std::string("_Transition Trajectory.pml"),
+        rec::join({"_Energy Evaluation[", ace(iteration_count, 2), "].dat"}),
+        std::string("_TopEngStruc.pdb")}) {
+    const std::string name = pair_file_name(first_id, second_id, suffix);
+    if (rec::exists(name)) std::remove(name.c_str());
+  }
+}
+
 void confirm() {
   rec::OutFile& con = rec::OutFile::console();
   con.write("(A)", {std::string(29, ' ')});
@@ -184,6 +199,7 @@ void transition_pathway() {
 
   // Stage 9: the confirmation.
   confirm();
+  remove_outputs(p.first_id, p.second_id, p.iteration_count);
 
   // Stage 10: the intermediate structures.
   Intermediates intermediates;

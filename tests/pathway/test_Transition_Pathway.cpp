@@ -4,6 +4,8 @@
 // committed copies, and the peer readers (gemmi, PyMOL).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -324,3 +326,23 @@ TEST_F(PathwayRun, PymolWithThreeCharacterIdentifiers) {
 }
 
 }  // namespace
+
+TEST_F(PathwayRun, AStopInTheOutputStagesLeavesNoEarlierRunsFiles) {
+  // The previous run's four files, then a run that stops at the energy
+  // stage: its trajectory and script stand alone, the old table and
+  // top-energy structure are gone.
+  for (const char* f : kOutputs) dir.write(f, "from an earlier run\n");
+  std::remove(dir.file("Energy_Function.inp").c_str());
+  const ts::RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Fatal: Energy_Function.inp"), std::string::npos) << r.err;
+  EXPECT_NE(dir.read(kOutputs[0]), "from an earlier run\n");
+  EXPECT_NE(dir.read(kOutputs[1]), "from an earlier run\n");
+  EXPECT_FALSE(dir.has(kOutputs[2]));
+  EXPECT_FALSE(dir.has(kOutputs[3]));
+
+  // Answering N writes nothing and removes nothing.
+  for (const char* f : kOutputs) dir.write(f, "from an earlier run\n");
+  EXPECT_EQ(run("N\n").status, 0);
+  for (const char* f : kOutputs) EXPECT_EQ(dir.read(f), "from an earlier run\n") << f;
+}

@@ -7,5 +7,5 @@ cmd.color(4,"ubq1")
 cmd.color(3,"ubq3")
 cmd.disable("ubq1")
 cmd.enable("ubq3")
-mset            1         -18          -1
+mset            1         -22          -1
 cmd.mplay()
