@@ -15,15 +15,7 @@
 
 namespace anm {
 
-bool valid_identifier(std::string_view pdb_id) {
-  const std::string_view kept = rec::trim(pdb_id);
-  for (char c : kept) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '-' || c == '.';
-    if (!ok) return false;
-  }
-  return true;
-}
+bool valid_identifier(std::string_view pdb_id) { return pdb::file_safe_identifier(pdb_id); }
 
 std::string shown_identifier(std::string_view pdb_id) {
   std::string shown;

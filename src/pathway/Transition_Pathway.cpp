@@ -35,14 +35,7 @@ void read_identifier(rec::InFile& in, std::string& id) {
 }  // namespace
 
 bool valid_identifier(std::string_view id) {
-  const std::string_view t = rec::trim(id);
-  if (t.empty()) return false;
-  for (char ch : t) {
-    const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
-                    (ch >= '0' && ch <= '9') || ch == '_' || ch == '-' || ch == '.';
-    if (!ok) return false;
-  }
-  return true;
+  return !rec::trim(id).empty() && pdb::file_safe_identifier(id);
 }
 
 void read_parameters(RunParameters& p) {

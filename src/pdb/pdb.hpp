@@ -113,6 +113,11 @@ void chainname(char& chain_identifier_out, int32_t chain_index);  // "?" when ou
 int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,
                    std::vector<std::string>& sheet_names);
 
+// True when `pdb_id` holds only letters, digits, '_', '-' and '.' followed by
+// trailing blanks, so that the file names built from it stay in the working
+// directory and in the scripts' quotes.
+bool file_safe_identifier(std::string_view pdb_id);
+
 // PDB_Amino_Acids_Atom -----------------------------------------------------
 int32_t aaa(const AtomName& name);  // atom slot 1..37, 40..94 or 99
 // Residue class of a residue name: 1 amino acid, 2 nucleotide, 0 other.
