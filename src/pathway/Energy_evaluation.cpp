@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/Cell_Grid.hpp"
 #include "common/Math_Subroutine.hpp"
 #include "common/RMSD_Calculator.hpp"
 #include "common/records.hpp"
@@ -31,84 +32,6 @@ double squared_distance(const float* p, std::size_t n, std::size_t i, std::size_
   return dx * dx + dy * dy + dz * dz;
 }
 
-// Nodes of one end structure sorted into cubic cells at least `width` wide.
-struct CellGrid {
-  double lo[3] = {0, 0, 0};
-  double width = 1.0;
-  int64_t cells[3] = {1, 1, 1};
-  std::vector<int64_t> first;     // first node of every cell (its index into `nodes`)
-  std::vector<int32_t> nodes;     // node numbers, cell by cell, ascending within a cell
-  std::vector<int64_t> cell_of;   // cell of every node
-
-  int64_t cell_index(int64_t cx, int64_t cy, int64_t cz) const {
-    return (cz * cells[1] + cy) * cells[0] + cx;
-  }
-
-  // False when a coordinate is not finite.
-  bool build(int32_t n, const float* p, float cutoff) {
-    const std::size_t nn = static_cast<std::size_t>(n);
-    double hi[3];
-    for (int k = 0; k < 3; ++k) {
-      lo[k] = 0.0;
-      hi[k] = 0.0;
-      for (std::size_t i = 0; i < nn; ++i) {
-        const double v = p[k * nn + i];
-        if (!std::isfinite(v)) return false;
-        if (i == 0 || v < lo[k]) lo[k] = v;
-        if (i == 0 || v > hi[k]) hi[k] = v;
-      }
-    }
-    double extent = 0.0;
-    for (int k = 0; k < 3; ++k) extent = std::max(extent, hi[k] - lo[k]);
-    // A little wider than the cutoff, so that rounding never hides a pair;
-    // wider still when the cells would outnumber the nodes by far.
-    width = std::max({static_cast<double>(cutoff) * 1.001, extent * 1.0e-3, 1.0e-30});
-    for (;;) {
-      int64_t total = 1;
-      for (int k = 0; k < 3; ++k) {
-        cells[k] = static_cast<int64_t>((hi[k] - lo[k]) / width) + 1;
-        total *= cells[k];
-      }
-      if (total <= 2 * static_cast<int64_t>(n) + 64) break;
-      width *= 2.0;
-    }
-    const int64_t total = cells[0] * cells[1] * cells[2];
-    cell_of.resize(nn);
-    std::vector<int64_t> count(static_cast<std::size_t>(total) + 1, 0);
-    for (std::size_t i = 0; i < nn; ++i) {
-      int64_t c[3];
-      for (int k = 0; k < 3; ++k) {
-        c[k] = static_cast<int64_t>((p[k * nn + i] - lo[k]) / width);
-        c[k] = std::clamp<int64_t>(c[k], 0, cells[k] - 1);
-      }
-      cell_of[i] = cell_index(c[0], c[1], c[2]);
-      ++count[static_cast<std::size_t>(cell_of[i]) + 1];
-    }
-    for (std::size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
-    first = count;
-    nodes.resize(nn);
-    for (std::size_t i = 0; i < nn; ++i)
-      nodes[static_cast<std::size_t>(count[static_cast<std::size_t>(cell_of[i])]++)] =
-          static_cast<int32_t>(i);
-    return true;
-  }
-
-  // Appends every node j > i of the 27 cells around node i.
-  void candidates(int32_t i, std::vector<int32_t>& out) const {
-    const int64_t c = cell_of[static_cast<std::size_t>(i)];
-    const int64_t cx = c % cells[0], cy = (c / cells[0]) % cells[1], cz = c / (cells[0] * cells[1]);
-    for (int64_t z = std::max<int64_t>(cz - 1, 0); z <= std::min(cz + 1, cells[2] - 1); ++z)
-      for (int64_t y = std::max<int64_t>(cy - 1, 0); y <= std::min(cy + 1, cells[1] - 1); ++y)
-        for (int64_t x = std::max<int64_t>(cx - 1, 0); x <= std::min(cx + 1, cells[0] - 1); ++x) {
-          const std::size_t cell = static_cast<std::size_t>(cell_index(x, y, z));
-          for (int64_t q = first[cell]; q < first[cell + 1]; ++q) {
-            const int32_t j = nodes[static_cast<std::size_t>(q)];
-            if (j > i) out.push_back(j);
-          }
-        }
-  }
-};
-
 }  // namespace
 
 void read_energy_function(EnergyParameters& p) {
@@ -132,35 +55,46 @@ bool contact_pairs(int32_t n, const float* first, const float* last, float cutof
   pairs = ContactPairs{};
   if (!(cutoff >= 0.0f)) return true;  // no distance is within a negative cutoff
 
-  CellGrid grid_first, grid_last;
-  if (!grid_first.build(n, first, cutoff) || !grid_last.build(n, last, cutoff)) return false;
+  // The reach of the exact test da <= cutoff in 4-byte reals.  Where two
+  // nodes differ by more than r >= 1e-18 along an axis, that difference, its
+  // square (at least 1e-36, clear of the 4-byte underflow), the sums and the
+  // root each round by at most 2^-24 of themselves, so the distance exceeds
+  // r * (1 - 2.1e-7), and so the cutoff whenever r >= 1.001 cutoff.  Closer
+  // nodes can have squares that flush to zero and pass a cutoff of zero:
+  // the reach is never below 1e-18.
+  const double reach = std::max(static_cast<double>(cutoff) * 1.001, 1.0e-18);
+  cg::CellGrid grid_first, grid_last;
+  grid_first.build(n, first, first + nn, first + 2 * nn, reach);
+  if (grid_first.placed() != n) return false;  // not finite
+  grid_last.build(n, last, last + nn, last + 2 * nn, reach);
+  if (grid_last.placed() != n) return false;
   struct Found {
     int32_t j;
     float d_first, d_last;
   };
-  std::vector<int32_t> cand;
   std::vector<Found> found;
   std::vector<int32_t> seen(nn, -1);  // the node i for which j was last looked at
   // Well above the square of any distance that passes the exact test.
   const double far = static_cast<double>(cutoff) * cutoff * 1.01 + 1.0e-30;
   for (int32_t i = 0; i < n; ++i) {
-    cand.clear();
-    grid_first.candidates(i, cand);
-    grid_last.candidates(i, cand);
     found.clear();
     const std::size_t ui = static_cast<std::size_t>(i);
-    for (int32_t j : cand) {
+    // Every node j > i of the 27 cells around i in either structure, once.
+    auto look_at = [&](int32_t j) {
+      if (j <= i) return;
       const std::size_t uj = static_cast<std::size_t>(j);
-      if (seen[uj] == i) continue;
+      if (seen[uj] == i) return;
       seen[uj] = i;
       // Pairs far outside the cutoff in both structures are dropped on the
       // squared distance; the rest take the exact test.
       if (squared_distance(first, nn, ui, uj) > far && squared_distance(last, nn, ui, uj) > far)
-        continue;
+        return;
       const float da = node_distance(first, nn, ui, uj);
       const float db = node_distance(last, nn, ui, uj);
       if (da <= cutoff || db <= cutoff) found.push_back({j, da, db});
-    }
+    };
+    grid_first.for_each_candidate(i, look_at);
+    grid_last.for_each_candidate(i, look_at);
     std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.j < y.j; });
     if (static_cast<int64_t>(pairs.j.size() + found.size()) > kMaxPairs) {
       pairs = ContactPairs{};

@@ -167,3 +167,27 @@ TEST(EnergyEvaluating, ParameterFileErrors) {
 }
 
 }  // namespace
+
+TEST(EnergyTable, PairListKeepsPairsWhoseDistanceUnderflows) {
+  // 200 nodes 1e-25 apart on a line in the first step: every 4-byte distance
+  // underflows to 0 and so lies within a cutoff of 0, although the nodes are
+  // many cell widths apart in a grid sized by the spread.  The last step
+  // spreads them 1 apart, so a missed pair would change Eng1 of that step.
+  const int32_t n = 200, m = 2;
+  const std::size_t w = 3 * static_cast<std::size_t>(n);
+  tp::Intermediates x(w * m, 0.0f);
+  for (int32_t k = 0; k < n; ++k) {
+    x[static_cast<std::size_t>(k)] = static_cast<float>(k) * 1e-25f;
+    x[w + static_cast<std::size_t>(k)] = static_cast<float>(k);
+  }
+  const tp::EnergyParameters p{1.0f, 0.0f, 0.0f, 0.0f};
+  tp::ContactPairs pairs;
+  ASSERT_TRUE(tp::contact_pairs(n, x.data(), x.data() + w, 0.0f, pairs));
+  EXPECT_EQ(pairs.j.size(), static_cast<std::size_t>(n * (n - 1) / 2));
+  std::vector<float> e1, e2, r1, r2;
+  tp::network_energies(p, n, m, x, e1, e2);
+  all_pairs(p, n, m, x, r1, r2);
+  EXPECT_EQ(e1, r1);
+  EXPECT_EQ(e2, r2);
+  EXPECT_GT(e1[1], 0.0f);
+}
