@@ -34,14 +34,14 @@ void color_palette(std::string& color_name, float& red, float& green, float& blu
   static const rec::Format kColor("(A15,2x,3(F4.2,4x))");
   rec::InFile in(kFile);
   std::string text;
-  in.read(kTitle, {rec::Target(text, 40)}, rec::tell_all);
+  (void)in.try_read(kTitle, {rec::Target(text, 40)});
   for (;;) {
-    if (in.read(kName, {rec::Target(text, 15)}, rec::tell_all) != rec::Status::ok) break;
+    if (in.try_read(kName, {rec::Target(text, 15)}) != rec::Status::ok) break;
     if (text == "===============") break;
     if (text == color_name) {
       in.backspace();
       float r = 1.0f, g = 1.0f, b = 1.0f;
-      if (in.read(kColor, {rec::Target(text, 15), r, g, b}, rec::tell_all) == rec::Status::ok) {
+      if (in.try_read(kColor, {rec::Target(text, 15), r, g, b}) == rec::Status::ok) {
         color_name = text;
         red = r;
         green = g;

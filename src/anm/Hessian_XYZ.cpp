@@ -31,7 +31,7 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
   int32_t count = 0;
   for (int32_t i = 1; i <= n; ++i) {
     double xi = 0.0, yi = 0.0, zi = 0.0;
-    const rec::Status s = in.list({xi, yi, zi}, rec::tell_all);
+    const rec::Status s = in.try_list({xi, yi, zi});
     if (s == rec::Status::end) break;
     // A value that is not a number ends the route without a further line.
     if (s == rec::Status::bad) return false;

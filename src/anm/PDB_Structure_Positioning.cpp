@@ -34,12 +34,11 @@ void read_table(std::vector<AminoAcid>& table) {
     in.backspace();
     AminoAcid e;
     // A mass field that is not a number ends the table at that record.
-    if (in.read(kEntry, {rec::Target(e.full_name, 20), rec::Target(e.code, 3),
-                         rec::Target(e.text, 22), e.mass},
-                rec::tell_all) != rec::Status::ok)
+    if (in.try_read(kEntry, {rec::Target(e.full_name, 20), rec::Target(e.code, 3),
+                             rec::Target(e.text, 22), e.mass}) != rec::Status::ok)
       break;
     table.push_back(std::move(e));
-    if (in.read(kSkip, {rec::Target(skipped, 50)}, rec::tell_all) != rec::Status::ok) break;
+    if (in.try_read(kSkip, {rec::Target(skipped, 50)}) != rec::Status::ok) break;
   }
 }
 

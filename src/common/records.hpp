@@ -22,20 +22,36 @@
 namespace rec {
 
 // ---------------------------------------------------------------------------
-// Stops.  Every stop flushes the console and every open output file first.
+// Stops.  A stop is thrown: it unwinds to the program's main, which ends the
+// process with it (see finish).  The output files met on the way are flushed
+// and closed by their destructors, so what they hold is on disk before the
+// notice is written.
 
-// Normal end of a run: a short notice on the error stream, exit status 0.
+struct Stop {
+  int status;          // exit status of the process
+  std::string notice;  // written with a line feed on the error stream
+};
+
+// Normal end of a run: a short notice, exit status 0.
 [[noreturn]] void stop();
 // End after an error that has already been reported on the console: a short
-// notice on the error stream, exit status 1.
+// notice, exit status 1.
 [[noreturn]] void stop_error();
-// End with a message: the message and a line feed on the error stream, exit
-// status 1.
+// End with a message: the message is the notice, exit status 1.
 [[noreturn]] void stop_error(std::string_view message);
-// Fatal read or conversion failure: one line on the error stream naming the
-// file, the record number, the operation and the detail; exit status 1.
+// Fatal read or conversion failure: a notice naming the file, the record
+// number, the operation and the detail; exit status 1.
 [[noreturn]] void fatal(std::string_view file, int64_t record,
                         std::string_view operation, std::string_view detail);
+
+// The end of the process, in main: flushes the console, then writes the
+// notice and a line feed on the error stream; returns the exit status, or 1
+// when a record of some output file was lost (reported on the error stream
+// when it happened; finish forgets it, as the run is over).
+int finish(const Stop& stop) noexcept;
+// The end of a run that returned without a stop: the console is flushed and
+// nothing written; 0, or 1 when a record was lost.
+int finish() noexcept;
 
 // ---------------------------------------------------------------------------
 // Text values.
@@ -86,7 +102,9 @@ struct Item {
 
 // Targets of a read.
 struct Target {
-  enum class Kind : std::uint8_t { text, i32, i64, f32, f64 };
+  // A text target is a std::string (left holding exactly `len` characters)
+  // or a fixed array of `len` characters.
+  enum class Kind : std::uint8_t { string, chars, i32, i64, f32, f64 };
   Kind kind;
   void* p;
   std::size_t len;  // declared length of a text target
@@ -97,11 +115,11 @@ struct Target {
   Target(double& x) : kind(Kind::f64), p(&x), len(0) {}
   // A text target of declared length `n`: the string is left holding exactly
   // n characters, blank-padded.
-  Target(std::string& s, std::size_t n) : kind(Kind::text), p(&s), len(n) {}
+  Target(std::string& s, std::size_t n) : kind(Kind::string), p(&s), len(n) {}
   template <std::size_t N>
-  Target(std::array<char, N>& s) : kind(Kind::text), p(s.data()), len(N | kArrayFlag) {}
+  Target(std::array<char, N>& s) : kind(Kind::chars), p(s.data()), len(N) {}
 
-  static constexpr std::size_t kArrayFlag = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+  bool is_text() const { return kind == Kind::string || kind == Kind::chars; }
 };
 
 // ---------------------------------------------------------------------------
@@ -118,8 +136,7 @@ class Format {
 
   const std::string& descriptor() const { return text_; }
 
-  struct Node;  // parsed form, private to the library
-
+  struct Node;  // one edit item, private to the library (records_detail.hpp)
   const std::vector<Node>& nodes() const { return *nodes_; }
   std::size_t reversion_point() const { return reversion_; }
 
@@ -129,9 +146,9 @@ class Format {
   std::size_t reversion_ = 0;
 };
 
-// The parsed form of a descriptor, parsed on first use and kept for the run.
-// Hot loops should hold a `static const Format` of their own instead.
-const Format& layout(std::string_view descriptor);
+// A descriptor parsed for one use.  Loops should hold a `static const Format`
+// of their own instead.
+inline Format layout(std::string_view descriptor) { return Format(descriptor); }
 
 // Appends the records of a formatted write (each ended by '\n') to `out`.
 void format_to(std::string& out, const Format& f, std::initializer_list<Item> items);
@@ -160,19 +177,22 @@ bool to_real(std::string_view field, int d, double& value);
 // ---------------------------------------------------------------------------
 // Files.
 
+// Outcome of a read: end of file, or a value that cannot be converted.
 enum class Status { ok, end, bad };
-// What the caller wants to be told about instead of a fatal stop.
-enum Tell : unsigned { tell_none = 0, tell_end = 1, tell_bad = 2, tell_all = 3 };
 
 // Reads of an in-memory record (a line already in hand): the targets are
 // filled as a read of a file holding only that record would fill them.
 // Never a stop: end when the read needs more than the one record (a free-form
 // read gets too few values, a layout reverts), bad for a conversion error.
-Status read_record(std::string_view record, const Format& f, std::initializer_list<Target> targets);
-Status list_record(std::string_view record, std::initializer_list<Target> targets);
+[[nodiscard]] Status read_record(std::string_view record, const Format& f,
+                                 std::initializer_list<Target> targets);
+[[nodiscard]] Status list_record(std::string_view record, std::initializer_list<Target> targets);
 
 // An output file, the console or the error stream.  Opening replaces any file
-// of that name.  Records are buffered and written in large blocks.
+// of that name.  Records are buffered and written in large blocks; a failed
+// write is fatal, and a file closed by its destructor (at the end of its
+// scope, or while a stop unwinds) that cannot write what it holds reports it
+// on the error stream and makes the run's exit status 1.
 class OutFile {
  public:
   OutFile() = default;
@@ -192,7 +212,7 @@ class OutFile {
 
   void write(const Format& f, std::initializer_list<Item> items);
   void write(std::string_view descriptor, std::initializer_list<Item> items) {
-    write(layout(descriptor), items);
+    write(Format(descriptor), items);
   }
   void list(std::initializer_list<Item> items);
   void record(std::string_view text);  // one record holding `text` as it stands
@@ -200,7 +220,8 @@ class OutFile {
   void flush();
   void close();
 
-  // The buffer records are appended to; for writers that format in place.
+  // The buffer records are appended to, for writers that format in place;
+  // maybe_flush() after appending keeps it within its block.
   std::string& buffer() { return buf_; }
   void maybe_flush() {
     if (buf_.size() >= kFlushAt) flush();
@@ -208,26 +229,22 @@ class OutFile {
 
   static constexpr std::size_t kFlushAt = 1 << 17;
 
-  // Flushes every open output file (the console included); used by the stops.
-  // False when a write failed (already reported on the error stream).
-  static bool flush_all() noexcept;
-
  private:
+  friend int finish(const Stop&) noexcept;
+  friend int finish() noexcept;
+
   OutFile(int fd, const char* name, bool eager);
   bool flush_raw(std::string& why) noexcept;
   [[noreturn]] void write_failed(const std::string& why);
-  void link();
-  void unlink();
   void check_open();
   void written();  // after a record: flushes when eager or when the buffer is full
 
   int fd_ = -1;
   bool owned_ = false;
   bool eager_ = false;  // flush after every record (terminal, error stream)
+  bool lost_ = false;   // error stream: some file lost records, the run fails
   std::string name_;
   std::string buf_;
-  OutFile* prev_ = nullptr;  // registry of open files, for the stops
-  OutFile* next_ = nullptr;
 };
 
 // An input file read record by record; the console (standard input) is read
@@ -251,15 +268,18 @@ class InFile {
   // dropped; a last line without a line feed is a record); false at end of
   // file.  The view is valid until the next read of this file.
   bool next(std::string_view& line);
-  // One record with a layout descriptor.
-  Status read(const Format& f, std::initializer_list<Target> targets, unsigned tell = tell_none);
-  Status read(std::string_view descriptor, std::initializer_list<Target> targets,
-              unsigned tell = tell_none) {
-    return read(layout(descriptor), targets, tell);
+  // One record with a layout descriptor; end of file and a conversion error
+  // are fatal.
+  void read(const Format& f, std::initializer_list<Target> targets);
+  void read(std::string_view descriptor, std::initializer_list<Target> targets) {
+    read(Format(descriptor), targets);
   }
+  // The same read, telling end of file and a conversion error instead.
+  [[nodiscard]] Status try_read(const Format& f, std::initializer_list<Target> targets);
   // A free-form read: as many records as the targets need; the rest of the
-  // last record is discarded.
-  Status list(std::initializer_list<Target> targets, unsigned tell = tell_none);
+  // last record is discarded.  Fatal, or telling, as read and try_read.
+  void list(std::initializer_list<Target> targets);
+  [[nodiscard]] Status try_list(std::initializer_list<Target> targets);
 
   void backspace();  // step back one record
   void rewind();
@@ -279,33 +299,6 @@ class InFile {
   std::size_t pos_ = 0;    // start of the next record
   int64_t record_ = 0;
   bool console_eof_ = false;
-};
-
-// Scratch storage: an unnamed temporary file that disappears when closed.
-class Scratch {
- public:
-  Scratch();
-  ~Scratch();
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  void write(const Format& f, std::initializer_list<Item> items);
-  void rewind();  // ends writing; reading starts at the first record
-  Status read(const Format& f, std::initializer_list<Target> targets, unsigned tell = tell_none);
-  void close();
-
-  // The next record without its line end; false at its end (reading only).
-  bool next(std::string_view& line);
-
- private:
-  void spill();
-
-  std::FILE* file_ = nullptr;
-  std::string buf_;        // records not yet written, or the block being read
-  std::size_t pos_ = 0;    // start of the next record in buf_ while reading
-  int64_t record_ = 0;
-  bool reading_ = false;
-  bool eof_ = false;
 };
 
 }  // namespace rec

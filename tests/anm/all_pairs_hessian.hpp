@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/records.hpp"
+#include "support/scratch.hpp"
 
 namespace anmtest {
 
@@ -39,7 +40,7 @@ inline Totals all_pairs_hessian(const std::string& file, const Nodes& nd, float 
   const double k = static_cast<double>(force);
   Totals t;
   rec::OutFile out(file);
-  rec::Scratch scratch;
+  ts::Scratch scratch;
   int64_t written = 0;
   double h[3][3], d[3], r2 = 0.0;
   auto contact = [&](int32_t i, int32_t j) {

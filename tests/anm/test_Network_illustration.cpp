@@ -7,6 +7,7 @@
 
 #include "anm/anm.hpp"
 #include "anm_fixture.hpp"
+#include "support/stop_check.hpp"
 
 using anmtest::AnmDir;
 using anmtest::blanks;
@@ -105,19 +106,18 @@ TEST_F(Network, UnknownColoursStopNamingTheField) {
                         Case{"red", "grey", "light-blue", "Color_edge"}}) {
     SCOPED_TRACE(c.field);
     dir_.write("Network_illustration.inp", parameters(c.node, c.spring, c.edge, "4", "1"));
-    EXPECT_EXIT(draw(15.0f), testing::ExitedWithCode(1),
-                std::string("^Error! Unkonwn color input \\[") + c.field + "\\]\n$");
+    EXPECT_TRUE(ts::stops([&] { draw(15.0f); }, 1, std::string("^Error! Unkonwn color input \\[") + c.field + "\\]$"));
     EXPECT_FALSE(dir_.has("1net_network.py"));
   }
   std::remove("Color Palette.dat");
-  EXPECT_EXIT(draw(15.0f), testing::ExitedWithCode(1), "Error! Unkonwn color input \\[Color_node\\]");
+  EXPECT_TRUE(ts::stops([&] { draw(15.0f); }, 1, "^Error! Unkonwn color input \\[Color_node\\]$"));
   EXPECT_FALSE(dir_.has("Color Palette.dat"));
 }
 
 TEST_F(Network, FillRatioOfMinusOneIsRefused) {
   add(0, 0, 0);
   dir_.write("Network_illustration.inp", parameters("red", "grey", "blue", "4", "-1"));
-  EXPECT_EXIT(draw(15.0f), testing::ExitedWithCode(1), "Error! The fill ratio in \\[Network_illustration.inp\\]");
+  EXPECT_TRUE(ts::stops([&] { draw(15.0f); }, 1, "^Error! The fill ratio in \\[Network_illustration\\.inp\\]"));
 }
 
 TEST(NetworkPymol, ViewerBuildsNodesAndSpringsOf1ubi) {

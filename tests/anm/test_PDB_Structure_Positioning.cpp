@@ -7,6 +7,7 @@
 
 #include "anm/anm.hpp"
 #include "anm_fixture.hpp"
+#include "support/stop_check.hpp"
 #include "pdb/pdb.hpp"
 
 namespace {
@@ -36,16 +37,14 @@ class Positioning : public anmtest::InAnmDir {
   }
   // Loads "tres", positions it, and returns the console text.
   std::string load_and_position() {
-    testing::internal::CaptureStdout();
+    ts::begin_capture();
     rec::OutFile log("tres_Hessian.log");
     anm::load_structure("tres", log, s_);
-    rec::OutFile::console().flush();
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    ts::end_capture();
+    ts::begin_capture();
     anm::positioning("tres", s_.range, s_.atom_name, s_.residue_name, s_.residue_class, s_.coord_x, s_.coord_y,
                      s_.coord_z, s_.node_count, s_.node_table, s_.node_number);
-    rec::OutFile::console().flush();
-    return testing::internal::GetCapturedStdout();
+    return ts::end_capture();
   }
   float x(int32_t residue, int32_t slot) const { return s_.coord_x(1, 1, residue, slot); }
   float y(int32_t residue, int32_t slot) const { return s_.coord_y(1, 1, residue, slot); }
@@ -94,15 +93,15 @@ TEST_F(Positioning, FirstDataRecordIsTheThirdLineAndMassesWithoutPointHoldHundre
 
 TEST_F(Positioning, ResidueWithoutMassStopsTheRun) {
   dir_.write("Amino Acids List.inp", kTitles + entry("Glycine", "GLY", "57.05"));
-  EXPECT_EXIT(load_and_position(), testing::ExitedWithCode(1),
-              "^Error! Can not find the reisude name from \\[Amino Acids List.inp\\]\n$");
+  EXPECT_TRUE(ts::stops([&] { load_and_position(); }, 1,
+                        "^Error! Can not find the reisude name from \\[Amino Acids List\\.inp\\]$"));
 }
 
 TEST_F(Positioning, TotalMassZeroStopsTheRun) {
   dir_.write("Amino Acids List.inp", kTitles + entry("Glycine", "GLY", "0.00") + entry("Alanine", "ALA", "0"));
-  EXPECT_EXIT(load_and_position(), testing::ExitedWithCode(1),
-              "Error! The mass center of the nodes of \\[tres.pdb\\] is not a number: their total "
-              "mass is zero \\(check the masses in \\[Amino Acids List.inp\\]\\)");
+  EXPECT_TRUE(ts::stops([&] { load_and_position(); }, 1,
+              "^Error! The mass center of the nodes of \\[tres.pdb\\] is not a number: their total "
+              "mass is zero \\(check the masses in \\[Amino Acids List.inp\\]\\)$"));
 }
 
 TEST_F(Positioning, ShippedTableHoldsTheTwentyStandardResidues) {
@@ -116,10 +115,6 @@ TEST_F(Positioning, ShippedTableHoldsTheTwentyStandardResidues) {
   }
   dir_.write("tres.pdb", pdb);
   // A residue missing from the table would stop the run.
-  EXPECT_EXIT(
-      {
-        load_and_position();
-        std::exit(s_.node_count == 20 ? 0 : 2);
-      },
-      testing::ExitedWithCode(0), "");
+  load_and_position();
+  EXPECT_EQ(s_.node_count, 20);
 }

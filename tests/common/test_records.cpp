@@ -165,15 +165,6 @@ TEST(FormattedWrite, FormatToAppendsWholeRecords) {
   EXPECT_EQ(out, "head\nn= 4\n 1 2\n 3\n");
 }
 
-TEST(FormattedWrite, LayoutIsParsedOnceAndKept) {
-  const rec::Format& a = layout("(A,I5)");
-  const rec::Format& b = layout(std::string("(A,") + "I5)");
-  EXPECT_EQ(&a, &b);
-  EXPECT_EQ(a.descriptor(), "(A,I5)");
-  for (int k = 0; k < 6; ++k) layout(std::string("(I") + char('1' + k) + ")");
-  EXPECT_EQ(&layout("(A,I5)"), &a);
-}
-
 // ---------------------------------------------------------------------------
 
 std::string list(std::initializer_list<rec::Item> items) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/scratch.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -132,22 +133,22 @@ TEST(FormattedRead, TextRules) {
   // Aw with w at least the target's length: the rightmost characters
   EXPECT_EQ(rec::read_record("1ake", layout("(A4)"), {Target(s, 4)}), Status::ok);
   EXPECT_EQ(s, "1ake");
-  rec::read_record("1a", layout("(A4)"), {Target(s, 4)});
+  EXPECT_EQ(rec::read_record("1a", layout("(A4)"), {Target(s, 4)}), Status::ok);
   EXPECT_EQ(s, "1a  ");
-  rec::read_record("xx1ake", layout("(A6)"), {Target(s, 4)});
+  EXPECT_EQ(rec::read_record("xx1ake", layout("(A6)"), {Target(s, 4)}), Status::ok);
   EXPECT_EQ(s, "1ake");
-  rec::read_record("xx1a", layout("(A6)"), {Target(s, 4)});  // columns 5-6 are blanks
+  EXPECT_EQ(rec::read_record("xx1a", layout("(A6)"), {Target(s, 4)}), Status::ok);  // columns 5-6 are blanks
   EXPECT_EQ(s, "1a  ");
   // w smaller: left-aligned, blank-padded
-  rec::read_record("1ake", layout("(A2)"), {Target(s, 4)});
+  EXPECT_EQ(rec::read_record("1ake", layout("(A2)"), {Target(s, 4)}), Status::ok);
   EXPECT_EQ(s, "1a  ");
   // A alone: as many columns as the target holds
-  rec::read_record("1ake.pdb", layout("(A)"), {Target(s, 4)});
+  EXPECT_EQ(rec::read_record("1ake.pdb", layout("(A)"), {Target(s, 4)}), Status::ok);
   EXPECT_EQ(s, "1ake");
-  rec::read_record("", layout("(A)"), {Target(s, 3)});
+  EXPECT_EQ(rec::read_record("", layout("(A)"), {Target(s, 3)}), Status::ok);
   EXPECT_EQ(s, "   ");
   std::array<char, 3> code{};
-  rec::read_record("ALA", layout("(A)"), {code});
+  EXPECT_EQ(rec::read_record("ALA", layout("(A)"), {code}), Status::ok);
   EXPECT_EQ(std::string(code.data(), 3), "ALA");
 }
 
@@ -221,10 +222,10 @@ TEST(FormattedRead, ReversionTakesTheNextRecord) {
   dir.write("two.dat", "  1  2\n  3  4\n");
   rec::InFile in(dir.file("two.dat"));
   int32_t a = 0, b = 0, c = 0, d = 0;
-  EXPECT_EQ(in.read("(2I3)", {a, b, c, d}), Status::ok);
+  EXPECT_EQ(in.try_read(layout("(2I3)"), {a, b, c, d}), Status::ok);
   EXPECT_EQ(a + b + c + d, 10);
   EXPECT_EQ(d, 4);
-  EXPECT_EQ(in.read("(2I3)", {a}, rec::tell_end), Status::end);
+  EXPECT_EQ(in.try_read(layout("(2I3)"), {a}), Status::end);
 }
 
 // ---------------------------------------------------------------------------
@@ -296,28 +297,28 @@ TEST(FreeFormRead, ReadTakesRecordsAsNeededAndDiscardsTheRest) {
   rec::InFile in(dir.file("p.inp"));
   std::string label;
   int32_t a = 0, b = 0, c = 0, d = 99;
-  ASSERT_EQ(in.list({Target(label, 120)}), Status::ok);
+  ASSERT_EQ(in.try_list({Target(label, 120)}), Status::ok);
   EXPECT_EQ(rec::trim(label), "label");
   EXPECT_EQ(in.record_number(), 1);
   // blank records give no value; the read goes on to record 5
-  ASSERT_EQ(in.list({a, b, c}), Status::ok);
+  ASSERT_EQ(in.try_list({a, b, c}), Status::ok);
   EXPECT_EQ(a * 100 + b * 10 + c, 123);
   EXPECT_EQ(in.record_number(), 5);
-  ASSERT_EQ(in.list({a}), Status::ok);
+  ASSERT_EQ(in.try_list({a}), Status::ok);
   EXPECT_EQ(a, 4);  // 5 was discarded with the rest of its record
-  ASSERT_EQ(in.list({a, d}), Status::ok);
+  ASSERT_EQ(in.try_list({a, d}), Status::ok);
   EXPECT_EQ(a, 7);
   EXPECT_EQ(d, 99);
-  ASSERT_EQ(in.list({a}), Status::ok);
+  ASSERT_EQ(in.try_list({a}), Status::ok);
   EXPECT_EQ(a, 8);
-  ASSERT_EQ(in.list({Target(label, 8), a}), Status::ok);
+  ASSERT_EQ(in.try_list({Target(label, 8), a}), Status::ok);
   EXPECT_EQ(label, "onetwo  ");
   EXPECT_EQ(a, 9);
-  EXPECT_EQ(in.list({a}, rec::tell_end), Status::end);
+  EXPECT_EQ(in.try_list({a}), Status::end);
   // a read without targets passes over one record
   in.rewind();
-  ASSERT_EQ(in.list({}), Status::ok);
-  ASSERT_EQ(in.list({}), Status::ok);
+  ASSERT_EQ(in.try_list({}), Status::ok);
+  ASSERT_EQ(in.try_list({}), Status::ok);
   EXPECT_EQ(in.record_number(), 2);
 }
 
@@ -373,18 +374,18 @@ TEST(Files, TableReadStepsBackOverTheRecordConsumedLast) {
             "Alanine                 ALA                                      7109\n");
   rec::InFile in(dir.file("aa.inp"));
   std::string t;
-  for (int k = 0; k < 3; ++k) ASSERT_EQ(in.list({Target(t, 1)}), Status::ok);
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(in.try_list({Target(t, 1)}), Status::ok);
   EXPECT_EQ(in.record_number(), 3);
   std::vector<std::pair<std::string, float>> table;
   for (;;) {
     in.backspace();
     std::string full, code, text;
     float mass = 0;
-    if (in.read("(A20,4x,A3,12x,A22,2x,F6.2)",
-                {Target(full, 20), Target(code, 3), Target(text, 22), mass}, rec::tell_end) != Status::ok)
+    if (in.try_read(layout("(A20,4x,A3,12x,A22,2x,F6.2)"),
+                {Target(full, 20), Target(code, 3), Target(text, 22), mass}) != Status::ok)
       break;
     table.emplace_back(code, mass);
-    if (in.read("(A50)", {Target(t, 50)}, rec::tell_end) != Status::ok) break;
+    if (in.try_read(layout("(A50)"), {Target(t, 50)}) != Status::ok) break;
   }
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].first, "GLY");
@@ -419,7 +420,7 @@ TEST(Files, OutputReplacesAndBuffersInBlocks) {
 }
 
 TEST(Files, ScratchReadsBackWhatWasWritten) {
-  rec::Scratch scratch;
+  ts::Scratch scratch;
   static const rec::Format row("(2I8,3x,E)");
   const int32_t n = 60000;  // about 2.7 MB: several read blocks
   for (int32_t k = 1; k <= n; ++k) scratch.write(row, {k, 2 * k, 0.5 * k});
@@ -428,7 +429,7 @@ TEST(Files, ScratchReadsBackWhatWasWritten) {
   for (;;) {
     int32_t i = 0, j = 0;
     double v = 0;
-    const Status s = scratch.read(row, {i, j, v}, rec::tell_end);
+    const Status s = scratch.try_read(row, {i, j, v});
     if (s == Status::end) break;
     ASSERT_EQ(s, Status::ok);
     ++count;
@@ -440,7 +441,7 @@ TEST(Files, ScratchReadsBackWhatWasWritten) {
   scratch.rewind();
   int32_t i = 0, j = 0;
   double v = 0;
-  ASSERT_EQ(scratch.read(row, {i, j, v}), Status::ok);
+  ASSERT_EQ(scratch.try_read(row, {i, j, v}), Status::ok);
   EXPECT_EQ(i, 1);
   scratch.close();
 }

@@ -1,4 +1,5 @@
-// Stops, fatal diagnostics and the console, each in a child process.
+// Stops and fatal diagnostics, caught in-process; reads of the console, each
+// in a child process with its own standard input.
 #include "common/records.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "support/console_capture.hpp"
+#include "support/stop_check.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -44,170 +47,210 @@ void stdout_to(const std::string& path) {
   ::close(fd);
 }
 
-TEST_F(RecordsDeathTest, StopsEndWithTheirStatusAndNotice) {
-  EXPECT_EXIT(rec::stop(), ExitedWithCode(0), "^Normal end\\.\n$");
-  EXPECT_EXIT(rec::stop_error(), ExitedWithCode(1), "^Stopped on error\\.\n$");
-  EXPECT_EXIT(rec::stop_error("Error! Can not find the reisude name from [Amino Acids List.inp]"),
-              ExitedWithCode(1), "^Error! Can not find the reisude name from \\[Amino Acids List\\.inp\\]\n$");
-  EXPECT_EXIT(rec::fatal("PDBList.inp", 3, "free-form read", "end of file"), ExitedWithCode(1),
-              "^Fatal: PDBList\\.inp, record 3: free-form read: end of file\n$");
+// Standard output and the error stream of this process go to one file while
+// the object lives, so the order of their lines shows.
+class BothStreamsTo {
+ public:
+  explicit BothStreamsTo(const std::string& path) {
+    rec::OutFile::console().flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    out_ = ::dup(1);
+    err_ = ::dup(2);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  ~BothStreamsTo() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(out_, 1);
+    ::dup2(err_, 2);
+    ::close(out_);
+    ::close(err_);
+  }
+  BothStreamsTo(const BothStreamsTo&) = delete;
+  BothStreamsTo& operator=(const BothStreamsTo&) = delete;
+
+ private:
+  int out_ = -1, err_ = -1;
+};
+
+TEST(Stops, ThrowTheirStatusAndNotice) {
+  const struct {
+    void (*stop)();
+    int status;
+    const char* notice;
+  } cases[] = {
+      {[] { rec::stop(); }, 0, "Normal end."},
+      {[] { rec::stop_error(); }, 1, "Stopped on error."},
+      {[] { rec::stop_error("Error! Can not find the reisude name from [Amino Acids List.inp]"); }, 1,
+       "Error! Can not find the reisude name from [Amino Acids List.inp]"},
+      {[] { rec::fatal("PDBList.inp", 3, "free-form read", "end of file"); }, 1,
+       "Fatal: PDBList.inp, record 3: free-form read: end of file"},
+      {[] { rec::fatal("x.pdb", 0, "cannot open for reading", ""); }, 1, "Fatal: x.pdb: cannot open for reading"},
+  };
+  for (const auto& c : cases) {
+    const ts::StopResult r = ts::run_to_stop(c.stop);
+    EXPECT_TRUE(r.stopped) << c.notice;
+    EXPECT_EQ(r.status, c.status) << c.notice;
+    EXPECT_EQ(r.notice, c.notice);
+  }
 }
 
-TEST_F(RecordsDeathTest, StopsFlushEveryOpenFileAndTheConsole) {
-  const std::string out = dir.file("out.dat");
-  const std::string con = dir.file("console.txt");
-  EXPECT_EXIT(
-      {
-        stdout_to(con);
-        rec::OutFile f(out);
-        f.write("(A,I3)", {"n =", int32_t{5}});
-        rec::OutFile::console().list({"progress", int32_t{1}});
-        rec::stop_error("failed");
-      },
-      ExitedWithCode(1), "failed");
+TEST(Stops, FinishWritesTheConsoleBeforeTheNotice) {
+  ts::TempDir dir;
+  const std::string both = dir.file("both.txt");
+  {
+    BothStreamsTo to(both);
+    rec::OutFile::console().list({"progress", int32_t{1}});
+    EXPECT_EQ(rec::finish(rec::Stop{1, "failed"}), 1);
+    rec::OutFile::console().record("bye");
+    EXPECT_EQ(rec::finish(), 0);
+  }
+  EXPECT_EQ(ts::read_file(both), " progress            1\nfailed\nbye\n");
+}
+
+TEST(Stops, UnwindingClosesTheOpenFiles) {
+  ts::TempDir dir;
+  const std::string out = dir.file("out.dat"), log = dir.file("run.log");
+  const ts::StopResult r = ts::run_to_stop([&] {
+    rec::OutFile f(out);
+    f.write("(A,I3)", {"n =", int32_t{5}});
+    rec::OutFile g(log);
+    g.record("started");
+    rec::OutFile::console().list({"progress", int32_t{1}});
+    rec::stop_error("failed");
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.notice, "failed");
+  EXPECT_EQ(r.console, " progress            1\n");
   EXPECT_EQ(ts::read_file(out), "n =  5\n");
-  EXPECT_EQ(ts::read_file(con), " progress            1\n");
-  // at a normal process exit as well
-  EXPECT_EXIT(
-      {
-        stdout_to(con);
-        auto* f = new rec::OutFile(out);  // still open at exit
-        f->record("kept");
-        rec::OutFile::console().record("bye");
-        std::exit(0);
-      },
-      ExitedWithCode(0), "");
-  EXPECT_EQ(ts::read_file(out), "kept\n");
-  EXPECT_EQ(ts::read_file(con), "bye\n");
+  EXPECT_EQ(ts::read_file(log), "started\n");
 }
 
-TEST_F(RecordsDeathTest, FatalDiagnosticsNameFileRecordOperationAndValue) {
-  const std::string miss = dir.file("PDBList.inp");
-  EXPECT_EXIT(rec::InFile in(miss), ExitedWithCode(1),
-              "^Fatal: .*PDBList\\.inp: cannot open for reading: no such file\n$");
-  EXPECT_FALSE(ts::file_exists(miss));  // never created
-
-  dir.write("Transition_Pathway.inp", "label\nlabel\nabc\n");
-  const std::string tp = dir.file("Transition_Pathway.inp");
-  EXPECT_EXIT(
-      {
-        rec::InFile in(tp);
-        std::string s;
-        int32_t n = 0;
-        in.list({Target(s, 120)});
-        in.list({Target(s, 120)});
-        in.list({n});
-      },
-      ExitedWithCode(1),
-      "^Fatal: .*Transition_Pathway\\.inp, record 3: free-form read of an integer: \"abc\" is not a number\n$");
-
-  dir.write("runANM.inp", "15.0\n");
-  const std::string ra = dir.file("runANM.inp");
-  EXPECT_EXIT(
-      {
-        rec::InFile in(ra);
-        float c = 0;
-        in.list({c});
-        in.list({c});
-      },
-      ExitedWithCode(1), "^Fatal: .*runANM\\.inp, record 2: free-form read: end of file\n$");
-
-  dir.write("n.xyz", "2.5\n");
-  const std::string xyz = dir.file("n.xyz");
-  EXPECT_EXIT(
-      {
-        rec::InFile in(xyz);
-        int32_t n = 0;
-        in.list({n});
-      },
-      ExitedWithCode(1), "record 1: free-form read of an integer: \"2\\.5\" is not an integer\n$");
-
-  dir.write("palette.dat", "red              1.x0    0.00    0.00\n");
-  const std::string pal = dir.file("palette.dat");
-  EXPECT_EXIT(
-      {
-        rec::InFile in(pal);
-        std::string name;
-        float rgb[3];
-        in.read("(A15,2x,3(F4.2,4x))", {Target(name, 15), rgb[0], rgb[1], rgb[2]});
-      },
-      ExitedWithCode(1),
-      "record 1: read with layout \"\\(A15,2x,3\\(F4\\.2,4x\\)\\)\": \"1\\.x0\" in F4\\.2 is not a number\n$");
-  EXPECT_EXIT(
-      {
-        rec::InFile in(pal);
-        std::string_view line;
-        in.next(line);
-        std::string name;
-        in.read("(A15)", {Target(name, 15)});
-      },
-      ExitedWithCode(1), "record 2: read with layout \"\\(A15\\)\": end of file\n$");
-  EXPECT_EXIT(
-      {
-        rec::InFile in(pal);
-        std::string_view line;
-        in.next(line);
-        in.fail("check of the header", "bad value \"red\"");
-      },
-      ExitedWithCode(1), "palette\\.dat, record 1: check of the header: bad value \"red\"\n$");
-
-  // The scratch file counts its records as a file does.
-  static const rec::Format i5("(I5)");
-  EXPECT_EXIT(
-      {
-        rec::Scratch scratch;
-        scratch.write(rec::layout("(A)"), {"  12x"});
-        scratch.rewind();
-        int32_t n = 0;
-        scratch.read(i5, {n});
-      },
-      ExitedWithCode(1),
-      "^Fatal: scratch file, record 1: read with layout \"\\(I5\\)\": \"  12x\" in I5 is not an "
-      "integer\n$");
-  EXPECT_EXIT(
-      {
-        rec::Scratch scratch;
-        scratch.write(i5, {int32_t{7}});
-        scratch.rewind();
-        int32_t n = 0;
-        scratch.read(i5, {n});
-        scratch.read(i5, {n});
-      },
-      ExitedWithCode(1), "^Fatal: scratch file, record 2: read with layout \"\\(I5\\)\": end of file\n$");
+TEST(Stops, FatalDiagnosticsNameFileRecordOperationAndValue) {
+  ts::TempDir dir;
+  const struct {
+    const char* file;
+    const char* content;  // nullptr: no such file
+    void (*read)(rec::InFile&);
+    const char* notice;  // found at the end of the notice
+  } cases[] = {
+      {"PDBList.inp", nullptr, [](rec::InFile&) {}, "PDBList\\.inp: cannot open for reading: no such file$"},
+      {"Transition_Pathway.inp", "label\nlabel\nabc\n",
+       [](rec::InFile& in) {
+         std::string s;
+         int32_t n = 0;
+         in.list({Target(s, 120)});
+         in.list({Target(s, 120)});
+         in.list({n});
+       },
+       "Transition_Pathway\\.inp, record 3: free-form read of an integer: \"abc\" is not a number$"},
+      {"runANM.inp", "15.0\n",
+       [](rec::InFile& in) {
+         float c = 0;
+         in.list({c});
+         in.list({c});
+       },
+       "runANM\\.inp, record 2: free-form read: end of file$"},
+      {"n.xyz", "2.5\n",
+       [](rec::InFile& in) {
+         int32_t n = 0;
+         in.list({n});
+       },
+       "n\\.xyz, record 1: free-form read of an integer: \"2\\.5\" is not an integer$"},
+      {"palette.dat", "red              1.x0    0.00    0.00\n",
+       [](rec::InFile& in) {
+         std::string name;
+         float rgb[3];
+         in.read("(A15,2x,3(F4.2,4x))", {Target(name, 15), rgb[0], rgb[1], rgb[2]});
+       },
+       "palette\\.dat, record 1: read with layout \"\\(A15,2x,3\\(F4\\.2,4x\\)\\)\": \"1\\.x0\" in F4\\.2 is not a "
+       "number$"},
+      {"palette.dat", "red              1.x0    0.00    0.00\n",
+       [](rec::InFile& in) {
+         std::string_view line;
+         in.next(line);
+         std::string name;
+         in.read("(A15)", {Target(name, 15)});
+       },
+       "palette\\.dat, record 2: read with layout \"\\(A15\\)\": end of file$"},
+      {"palette.dat", "red              1.x0    0.00    0.00\n",
+       [](rec::InFile& in) {
+         std::string_view line;
+         in.next(line);
+         in.fail("check of the header", "bad value \"red\"");
+       },
+       "palette\\.dat, record 1: check of the header: bad value \"red\"$"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file(c.file);
+    std::remove(path.c_str());
+    if (c.content) dir.write(c.file, c.content);
+    EXPECT_TRUE(ts::stops(
+        [&] {
+          rec::InFile in(path);
+          c.read(in);
+        },
+        1, std::string("^Fatal: ") + ts::lit(dir.path()) + "/" + c.notice));
+    EXPECT_EQ(ts::file_exists(path), c.content != nullptr);  // never created
+  }
 }
 
-TEST_F(RecordsDeathTest, ProgrammingErrorsStopWithAClearMessage) {
-  EXPECT_EXIT(rec::format(rec::layout("(A,I5)"), {"x", 1.5f}), ExitedWithCode(1),
-              "Layout \"\\(A,I5\\)\": item 2 is a 4-byte real, which edit item I5 cannot take");
-  EXPECT_EXIT(rec::format(rec::layout("(F8.3)"), {int32_t{1}}), ExitedWithCode(1),
-              "item 1 is a 4-byte integer, which edit item F8\\.3 cannot take");
-  EXPECT_EXIT(rec::layout("(A,Q5)"), ExitedWithCode(1), "Invalid layout \"\\(A,Q5\\)\": unknown edit item");
-  EXPECT_EXIT(rec::layout("(A,I5"), ExitedWithCode(1), "Invalid layout .*missing");
-  EXPECT_EXIT(rec::layout("(F8)"), ExitedWithCode(1), "F needs w\\.d");
-  EXPECT_EXIT(rec::layout("(A,,I5)"), ExitedWithCode(1), "empty item");
-  EXPECT_EXIT(rec::format(rec::layout("(5X)"), {int32_t{1}}), ExitedWithCode(1),
-              "more items than the layout has data items for");
+TEST(Stops, ProgrammingErrorsStopWithAClearMessage) {
+  const struct {
+    void (*use)();
+    const char* notice;
+  } cases[] = {
+      {[] { rec::format(rec::layout("(A,I5)"), {"x", 1.5f}); },
+       "^Layout \"\\(A,I5\\)\": item 2 is a 4-byte real, which edit item I5 cannot take$"},
+      {[] { rec::format(rec::layout("(F8.3)"), {int32_t{1}}); },
+       "item 1 is a 4-byte integer, which edit item F8\\.3 cannot take$"},
+      {[] {
+         int32_t n = 0;
+         (void)rec::read_record("abc", rec::layout("(A3)"), {n});
+       },
+       "item 1 is a 4-byte integer, which edit item A3 cannot take$"},
+      {[] { rec::layout("(A,Q5)"); }, "^Invalid layout \"\\(A,Q5\\)\": unknown edit item \"Q\"$"},
+      {[] { rec::layout("(A,I5"); }, "^Invalid layout .*: missing \"\\)\"$"},
+      {[] { rec::layout("(F8)"); }, "F needs w\\.d$"},
+      {[] { rec::layout("(A,,I5)"); }, "empty item$"},
+      {[] { rec::layout("A5"); }, "it must begin with \"\\(\"$"},
+      {[] { rec::format(rec::layout("(5X)"), {int32_t{1}}); }, "more items than the layout has data items for$"},
+      {[] { rec::OutFile().record("x"); }, "^Write to an output file that is not open$"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(ts::stops(c.use, 1, c.notice));
 }
 
-TEST_F(RecordsDeathTest, AFailedWriteIsNeverASuccess) {
+TEST(Stops, AFailedWriteIsNeverASuccess) {
   if (!ts::file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
-  EXPECT_EXIT(
-      {
+  EXPECT_TRUE(ts::stops(
+      [] {
         rec::OutFile f("/dev/full");
         f.record("x");
         f.close();
-        std::exit(0);
       },
-      ExitedWithCode(1), "Fatal: /dev/full: write failed: no space left on device");
-  EXPECT_EXIT(
-      {
-        rec::OutFile f("/dev/full");
-        f.record("x");
-        rec::stop();
-      },
-      ExitedWithCode(1), "write failed");
-  const std::string sub = dir.file("no/such/dir.dat");
-  EXPECT_EXIT(rec::OutFile f(sub), ExitedWithCode(1), "cannot open for writing: no such file");
+      1, "^Fatal: /dev/full: write failed: no space left on device$"));
+  // Closed while a normal stop unwinds: reported at once, and the run fails.
+  ts::TempDir dir;
+  const std::string both = dir.file("both.txt");
+  int status = -1;
+  {
+    BothStreamsTo to(both);
+    try {
+      rec::OutFile f("/dev/full");
+      f.record("x");
+      rec::stop();
+    } catch (const rec::Stop& s) {
+      status = rec::finish(s);
+    }
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ts::read_file(both), "Fatal: /dev/full: write failed: no space left on device\nNormal end.\n");
+  EXPECT_TRUE(ts::stops([&] { rec::OutFile f(dir.file("no/such/dir.dat")); }, 1,
+                        "cannot open for writing: no such file$"));
 }
 
 TEST_F(RecordsDeathTest, ConsoleReadsOneLineAtATime) {
@@ -247,8 +290,12 @@ TEST_F(RecordsDeathTest, ConsoleReadsOneLineAtATime) {
       {
         stdin_from("", false);
         std::string answer;
-        if (rec::InFile::console().list({Target(answer, 1)}, rec::tell_end) != Status::end) std::exit(4);
-        rec::InFile::console().list({Target(answer, 1)});
+        if (rec::InFile::console().try_list({Target(answer, 1)}) != Status::end) std::exit(4);
+        try {
+          rec::InFile::console().list({Target(answer, 1)});
+        } catch (const rec::Stop& stop) {
+          std::exit(rec::finish(stop));
+        }
       },
       ExitedWithCode(1), "^Fatal: standard input, record 1: free-form read: end of file\n$");
 }

@@ -5,6 +5,7 @@
 #include "pathway/Common_Residue.hpp"
 #include "pathway/Transition_Pathway.hpp"
 #include "pathway_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -124,14 +125,12 @@ TEST_F(CommonResidueTest, MissingNodeListStops) {
   load(" CA \n====\n");
   std::remove("PDB Nodes Atoms.inp");
   const tp::RangeBlock ra = tp::range_block(a.range), rb = tp::range_block(b.range);
-  EXPECT_EXIT(
-      {
-        pw::console_to_stderr();
-        tp::commonresidue(ra, rb, common_range, a.residue_class, b.residue_class,
-                          a.residue_name, b.residue_name, a.atom_name, count, nodes);
+  EXPECT_TRUE(ts::reports_then_stops(
+      [&] {
+        tp::commonresidue(ra, rb, common_range, a.residue_class, b.residue_class, a.residue_name,
+                          b.residue_name, a.atom_name, count, nodes);
       },
-      testing::ExitedWithCode(1),
-      pw::lit(" " "  Error! Can not find the [PDB Nodes Atoms.inp] file. \n"));
+      "   Error! Can not find the [PDB Nodes Atoms.inp] file. \n"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "pathway/Energy_evaluation.hpp"
 #include "pathway_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -153,17 +154,14 @@ TEST(EnergyEvaluating, ParameterFileErrors) {
   ts::TempDir dir;
   ts::ScopedCwd cwd(dir.path());
   std::vector<float> energies;
-  EXPECT_EXIT(tp::energyevaluating("1ake", "4ake", 2, 3, 1, kStretch, energies),
-              testing::ExitedWithCode(1), "Energy_Function.inp");
+  auto evaluate = [&] { tp::energyevaluating("1ake", "4ake", 2, 3, 1, kStretch, energies); };
+  EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp: cannot open for reading"));
   dir.write("Energy_Function.inp", pw::energy_function("1.0", "ten", "0.0", "0.0"));
-  EXPECT_EXIT(tp::energyevaluating("1ake", "4ake", 2, 3, 1, kStretch, energies),
-              testing::ExitedWithCode(1), "Energy_Function.inp, record 6.*ten");
+  EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp, record 6: .*ten"));
   dir.write("Energy_Function.inp", "a\nb\n1.0\nc\nd\n5.0\n");
-  EXPECT_EXIT(tp::energyevaluating("1ake", "4ake", 2, 3, 1, kStretch, energies),
-              testing::ExitedWithCode(1), "Energy_Function.inp.*end of file");
+  EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp, .*end of file$"));
   dir.write("Energy_Function.inp", pw::energy_function("1.0", "10", "nan", "0.0"));
-  EXPECT_EXIT(tp::energyevaluating("1ake", "4ake", 2, 3, 1, kStretch, energies),
-              testing::ExitedWithCode(1), "Energy_Function.inp, record 9.*not a finite number");
+  EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp, record 9: .*not a finite number"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "pathway/Intermediate_Structures.hpp"
 #include "pathway_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -73,16 +74,13 @@ TEST(Interstru, DisagreeingStepCountStops) {
   const tp::CoordSet a = {0, 0, 0}, b = {5, 0, 0};
   const tp::Deformations zero(3, 0.0f);
   const tp::RmsdTable table = {{5.0f, 5.0f}, {0.0f, 0.0f}};
-  EXPECT_EXIT(
-      {
-        pw::console_to_stderr();
+  EXPECT_TRUE(ts::reports_then_stops(
+      [&] {
         tp::Intermediates all;
         tp::interstru(1, 1, 9, 1.0f, a, b, zero, zero, table, all);
       },
-      testing::ExitedWithCode(1),
-      pw::lit(std::string(29, ' ') + "\n" +
-              "Error! The total steps in the transition pathway, [Nstp] :     9\n" +
-              "       The total steps in the transition pathway, [j]    :     8\n"));
+      std::string(29, ' ') + "\n" + "Error! The total steps in the transition pathway, [Nstp] :     9\n" +
+          "       The total steps in the transition pathway, [j]    :     8\n"));
 }
 
 }  // namespace

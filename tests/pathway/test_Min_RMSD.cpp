@@ -9,6 +9,7 @@
 #include "pathway/Min_RMSD.hpp"
 #include "pathway/Transition_Pathway.hpp"
 #include "pathway_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -105,15 +106,13 @@ TEST(StepPlanning, SubstepsRule) {
 TEST(StepPlanning, IntervalTooSmallStops) {
   const tp::RmsdTable table = {{5.0f, 5.0f}, {0.0f, 0.0f}};
   for (float interval : {0.0f, 1.0e-4f, -1.0f}) {
-    EXPECT_EXIT(
-        {
-          pw::console_to_stderr();
+    EXPECT_TRUE(ts::reports_then_stops(
+        [&] {
           float iv = interval;
           int32_t steps = 0;
           tp::plan_steps(iv, 0.0f, table, 1, 2, steps);
         },
-        testing::ExitedWithCode(1),
-        pw::lit("Error!  The RMSD interval in the transition pathway is too small ! \n"))
+        "Error!  The RMSD interval in the transition pathway is too small ! \n"))
         << interval;
   }
 }
@@ -121,18 +120,19 @@ TEST(StepPlanning, IntervalTooSmallStops) {
 TEST(StepPlanning, TooManyStepsStopBeforeTheQuestion) {
   // Plans a pathway whose gap is `gap` at interval 0.001 for `nodes` nodes.
   auto plan = [](float gap, int32_t nodes) {
-    pw::console_to_stderr();
     const tp::RmsdTable table = {{gap, gap}, {0.0f, 0.0f}};
     float iv = 1.0e-3f;
     int32_t steps = 0;
     tp::plan_steps(iv, 0.0f, table, 1, nodes, steps);
   };
-  EXPECT_EXIT(plan(1.0e7f, 10), testing::ExitedWithCode(1),
-              pw::lit("Error! The transition pathway would have too many steps (over 2147483647) for 10 "
-                      "common nodes: give a larger RMSD interval.\n"));
+  EXPECT_TRUE(ts::reports_then_stops([&] { plan(1.0e7f, 10); },
+                                     "Error! The transition pathway would have too many steps (over "
+                                     "2147483647) for 10 common nodes: give a larger RMSD interval.\n"));
   // Fits in a 4-byte integer, but not in memory with 1000 nodes.
-  EXPECT_EXIT(plan(1.0e5f, 1000), testing::ExitedWithCode(1),
-              "too many steps \\([0-9]+\\) for 1000 common nodes");
+  const ts::StopResult r = ts::run_to_stop([&] { plan(1.0e5f, 1000); });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(std::regex_search(r.console, std::regex("too many steps \\([0-9]+\\) for 1000 common nodes")))
+      << r.console;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "pdb/pdb.hpp"
 #include "pdb_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -53,15 +54,15 @@ TEST(SheetIndex, NumbersIdentifiersInOrderOfFirstAppearance) {
   EXPECT_EQ(names[3], "***");
 }
 
-TEST(SheetIndexDeathTest, FullTableStopsWithMessage) {
+TEST(SheetIndex, FullTableStopsWithMessage) {
   std::vector<std::string> names(3, "***");
   EXPECT_EQ(pdb::sheetindex("A", 3, names), 1);
   EXPECT_EQ(pdb::sheetindex("B", 3, names), 2);
   EXPECT_EQ(pdb::sheetindex("C", 3, names), 3);
   EXPECT_EQ(pdb::sheetindex("A", 3, names), 1);
-  EXPECT_EXIT(pdb::sheetindex("D", 3, names), testing::ExitedWithCode(1),
-              pt::lit("Error! MaxSheet too small! In the scanning part you need set up a higher "
-                      "Possiable Max Sheet value!\n"));
+  EXPECT_TRUE(ts::stops([&] { pdb::sheetindex("D", 3, names); }, 1,
+                        pt::starts("Error! MaxSheet too small! In the scanning part you need set up a "
+                                   "higher Possiable Max Sheet value!") + "$"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "pdb/pdb.hpp"
 #include "pdb_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -153,28 +154,24 @@ TEST_F(ReadTest, DroppedFieldsAreNotConverted) {
   EXPECT_EQ(l.x(1, 1, 3, 2), 1.25f);
 }
 
-class ReadDeathTest : public ReadTest {};
-
-TEST_F(ReadDeathTest, ModelOutsideScannedRangeIsFatal) {
+TEST_F(ReadTest, ModelOutsideScannedRangeIsFatal) {
   // Atoms ahead of the first MODEL record belong to model 1, which the MODEL
   // numbers 2 and 3 do not cover.
   dir.write("1abc.pdb", atom({.number = 1}) + "MODEL        2\n" + atom({.number = 1}) +
                             "ENDMDL\nMODEL        3\n" + atom({.number = 1}) + "ENDMDL\n");
-  EXPECT_EXIT(
-      {
+  EXPECT_TRUE(ts::stops(
+      [] {
         pt::Loaded l;
         l.load("1abc", false);
       },
-      testing::ExitedWithCode(1),
-      pt::lit("1abc.pdb") + ".*record 1:.*model 1 lies outside the scanned model range 2 to 3");
+      1, "^Fatal: " + pt::lit("1abc.pdb, record 1: ") + ".*model 1 lies outside the scanned model range 2 to 3"));
 }
 
-TEST_F(ReadDeathTest, FileChangedSinceTheScanIsFatal) {
+TEST_F(ReadTest, FileChangedSinceTheScanIsFatal) {
   dir.write("1abc.pdb", backbone("ALA", 'A', 1));
-  EXPECT_EXIT(
-      {
+  EXPECT_TRUE(ts::stops(
+      [] {
         pt::Loaded l;
-        pt::begin_capture();
         pdb::scanpdb("1abc", l.range, l.helix, l.sheet, l.strand, l.turn, l.status);
         l.residue_class.create("1abc", l.range);
         l.atom_name.create("1abc", l.range);
@@ -187,7 +184,7 @@ TEST_F(ReadDeathTest, FileChangedSinceTheScanIsFatal) {
         pdb::readpdb("1abc", l.range, l.status, l.atom_name, l.residue_name, l.x, l.y, l.z, l.b,
                      l.residue_class);
       },
-      testing::ExitedWithCode(1), pt::lit("1abc.pdb") + ".*record 5:.*outside the scanned range");
+      1, "^Fatal: " + pt::lit("1abc.pdb, record 5: ") + ".*outside the scanned range"));
 }
 
 // gemmi's view of the heavy atoms of the ATOM records of vocabulary residues:
@@ -221,9 +218,8 @@ std::vector<PeerAtom> gemmi_atoms(const std::string& python, const std::string& 
   rec::InFile in(dir + "/peer.txt");
   for (;;) {
     PeerAtom a;
-    if (in.list({a.model, rec::Target(a.chain, 1), a.residue, rec::Target(a.name, 4), a.x, a.y, a.z,
-                 a.b},
-                rec::tell_end) != rec::Status::ok) {
+    if (in.try_list({a.model, rec::Target(a.chain, 1), a.residue, rec::Target(a.name, 4), a.x, a.y,
+                     a.z, a.b}) != rec::Status::ok) {
       break;
     }
     atoms.push_back(a);

@@ -5,6 +5,7 @@
 #include "pdb/pdb.hpp"
 #include "pdb/pdb_records.hpp"
 #include "pdb_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct Scan {
   std::string console;
 };
 
-// Scans without capturing the console (for death tests).
+// Scans without capturing the console (for stops caught by the tests).
 void scan_raw(std::string_view id) {
   pdb::Range r;
   int32_t h, s, st, t, status = pdb::kStatusOk;
@@ -249,65 +250,59 @@ TEST(ModelNumber, FreeFormTextThenInteger) {
   }
 }
 
-TEST(ModelNumberDeathTest, MissingOrInvalidNumberIsFatal) {
+TEST(ModelNumber, MissingOrInvalidNumberIsFatal) {
   ts::TempDir dir;
   ts::ScopedCwd cwd(dir.path());
   const char* bad[] = {"MODEL", "MODEL    ", "MODEL1", "MODEL 1.0", "MODEL x2", "MODEL ,"};
   for (const char* line : bad) {
     dir.write("m.pdb", std::string(line) + "\n");
-    EXPECT_EXIT(
-        {
+    EXPECT_TRUE(ts::stops(
+        [] {
           rec::InFile in("m.pdb");
           std::string_view l;
           in.next(l);
           int32_t m = 0;
           pdb::detail::read_model_number(in, l, m);
         },
-        testing::ExitedWithCode(1), "m\\.pdb")
+        1, "^Fatal: m\\.pdb, record 1: "))
         << line;
   }
 }
 
-class ScanDeathTest : public ScanTest {};
-
-TEST_F(ScanDeathTest, InvalidChainStopsWithStatusMessage) {
+TEST_F(ScanTest, InvalidChainStopsWithStatusMessage) {
   for (char chain : {'a', '*', '\t'}) {
     dir.write("bad0.pdb",
               backbone("ALA", 'A', 1) + backbone("ALA", chain, 2) + backbone("ALA", 'A', 3));
     const std::string msg =
         std::string(" Error: there is something wrong with the Chain Name [A1] : ") + chain + "\n";
-    EXPECT_EXIT(
-        {
-          pt::console_to_stderr();
-          scan_raw("bad0");
-        },
-        testing::ExitedWithCode(1), pt::starts(msg));
+    const ts::StopResult r = ts::run_to_stop([] { scan_raw("bad0"); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.notice, "Stopped on error.");
+    EXPECT_TRUE(r.console.starts_with(msg)) << r.console;
   }
   // Invalid chains of residues outside the vocabulary are never looked at.
   dir.write("ok00.pdb", backbone("ALA", 'A', 1) + atom({.residue = "HOH", .chain = 'w'}));
   EXPECT_EQ(scan("ok00").status, pdb::kStatusOk);
 }
 
-TEST_F(ScanDeathTest, MissingFileStopsWithStatusMessageAndLogCopy) {
-  EXPECT_EXIT(
-      {
-        pt::console_to_stderr();
-        scan_raw("1ab");
-      },
-      testing::ExitedWithCode(1), pt::starts(" Error: PDB file does not exists! [PDBid] : 1ab \n"));
+TEST_F(ScanTest, MissingFileStopsWithStatusMessageAndLogCopy) {
+  ts::StopResult r = ts::run_to_stop([] { scan_raw("1ab"); });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.notice, "Stopped on error.");
+  EXPECT_TRUE(r.console.starts_with(" Error: PDB file does not exists! [PDBid] : 1ab \n")) << r.console;
   EXPECT_FALSE(dir.has("1ab .pdb"));  // never created by the test for existence
-  EXPECT_EXIT(
-      {
-        rec::OutFile log("x_Hessian.log");
-        pt::use_anm_options(&log);
-        pt::console_to_stderr();
-        scan_raw("xxxx");
-      },
-      testing::ExitedWithCode(1), pt::starts(" Error: PDB file does not exists! [PDBid] : xxxx\n"));
+  r = ts::run_to_stop([] {
+    rec::OutFile log("x_Hessian.log");
+    pt::use_anm_options(&log);
+    scan_raw("xxxx");
+  });
+  pt::use_pathway_options();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.console.starts_with(" Error: PDB file does not exists! [PDBid] : xxxx\n")) << r.console;
   EXPECT_EQ(dir.read("x_Hessian.log"), " Error: PDB file does not exists! [PDBid] : xxxx\n");
 }
 
-TEST_F(ScanDeathTest, UsedFieldsKeepTheConversionError) {
+TEST_F(ScanTest, UsedFieldsKeepTheConversionError) {
   const struct {
     const char* what;
     std::string file;
@@ -330,8 +325,7 @@ TEST_F(ScanDeathTest, UsedFieldsKeepTheConversionError) {
   };
   for (const auto& c : cases) {
     dir.write("1abc.pdb", c.file);
-    EXPECT_EXIT(scan_raw("1abc"), testing::ExitedWithCode(1),
-                pt::lit("1abc.pdb") + ".*" + pt::lit(c.value))
+    EXPECT_TRUE(ts::stops([] { scan_raw("1abc"); }, 1, "^Fatal: " + pt::lit("1abc.pdb") + ".*" + pt::lit(c.value)))
         << c.what;
   }
 }
@@ -350,13 +344,13 @@ TEST_F(ScanTest, LogCopyHoldsTheReportWithoutTheLastLine) {
   EXPECT_EQ(dir.read("1ubi_Hessian.log") + last, console);
 }
 
-TEST(GridDeathTest, TooLargeGridNamesStructureAndCount) {
+TEST(Grid, TooLargeGridNamesStructureAndCount) {
   pdb::Range r{1, 100000, 1, 36, -999, 9999, 0, 100};
   pdb::Grid<float> g;
-  EXPECT_EXIT(g.create("1abc", r), testing::ExitedWithCode(1),
-              pt::lit("[1abc.pdb]") + ".*" + pt::lit("3999236400000"));
+  EXPECT_TRUE(ts::stops([&] { g.create("1abc", r); }, 1,
+                        pt::lit("[1abc.pdb]") + ".*" + pt::lit("3999236400000 elements, more than")));
   pdb::Range huge{INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 0, 100};
-  EXPECT_EXIT(g.create("2xyz", huge), testing::ExitedWithCode(1), pt::lit("[2xyz.pdb]"));
+  EXPECT_TRUE(ts::stops([&] { g.create("2xyz", huge); }, 1, pt::lit("[2xyz.pdb] are too large: more than")));
 }
 
 TEST(Grid, EmptyRangeGivesEmptyGrid) {

@@ -3,6 +3,7 @@
 
 #include "pdb/pdb.hpp"
 #include "pdb_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -115,35 +116,33 @@ TEST_F(SeqTest, EnsembleListingIsModelMajor) {
             "          30        3        1       10        2\n");
 }
 
-class SeqDeathTest : public SeqTest {};
-
-TEST_F(SeqDeathTest, MissingListGoesToTheConsoleOnly) {
+TEST_F(SeqTest, MissingListGoesToTheConsoleOnly) {
   dir.write("1abc.pdb", backbone("ALA", 'A', 1));
   dir.write("PDB Nodes Atoms.inp", pt::kCaList);
   const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
-  EXPECT_EXIT(
-      {
-        rec::OutFile log("1abc_Hessian.log");
-        pt::use_anm_options(&log);
-        pt::Loaded l;
-        l.load("1abc", false);
-        pdb::sitepdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count);
-        std::remove("PDB Nodes Atoms.inp");
-        l.node_number.create("1abc", l.range);
-        pt::console_to_stderr();
-        pdb::sequpdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count,
-                     l.node_table, l.node_number);
-      },
-      testing::ExitedWithCode(1), pt::starts(msg));
+  const ts::StopResult r = ts::run_to_stop([] {
+    rec::OutFile log("1abc_Hessian.log");
+    pt::use_anm_options(&log);
+    pt::Loaded l;
+    l.load("1abc", false);
+    pdb::sitepdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count);
+    std::remove("PDB Nodes Atoms.inp");
+    l.node_number.create("1abc", l.range);
+    pdb::sequpdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count,
+                 l.node_table, l.node_number);
+  });
+  pt::use_pathway_options();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.notice, "Stopped on error.");
+  EXPECT_TRUE(r.console.ends_with(msg)) << r.console;
   EXPECT_EQ(dir.read("1abc_Hessian.log").find("Can not find"), std::string::npos);
 }
 
-TEST_F(SeqDeathTest, ListChangedSinceTheCountStops) {
+TEST_F(SeqTest, ListChangedSinceTheCountStops) {
   dir.write("1abc.pdb", backbone("ALA", 'A', 1));
   dir.write("PDB Nodes Atoms.inp", pt::kCaList);
-  EXPECT_EXIT(
-      {
-        pt::console_to_stderr();
+  EXPECT_TRUE(ts::stops(
+      [] {
         pt::Loaded l;
         l.load("1abc", false);
         pdb::sitepdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count);
@@ -152,7 +151,7 @@ TEST_F(SeqDeathTest, ListChangedSinceTheCountStops) {
         pdb::sequpdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count,
                      l.node_table, l.node_number);
       },
-      testing::ExitedWithCode(1), pt::lit("gives 2 nodes of [1abc.pdb], but 1 were counted"));
+      1, pt::lit("gives 2 nodes of [1abc.pdb], but 1 were counted")));
 }
 
 }  // namespace

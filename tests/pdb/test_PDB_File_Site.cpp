@@ -3,6 +3,7 @@
 
 #include "pdb/pdb.hpp"
 #include "pdb_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -101,28 +102,27 @@ TEST_F(SiteTest, HundredNamesAreAccepted) {
   EXPECT_EQ(count(backbone("ALA", 'A', 1), list + " CA \n====\n"), 1);
 }
 
-class SiteDeathTest : public SiteTest {};
-
-TEST_F(SiteDeathTest, MissingListStopsWithMessageAndLogCopy) {
+TEST_F(SiteTest, MissingListStopsWithMessageAndLogCopy) {
   dir.write("1abc.pdb", backbone("ALA", 'A', 1));
   const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
-  EXPECT_EXIT(
-      {
-        rec::OutFile log("1abc_Hessian.log");
-        pt::use_anm_options(&log);
-        pt::Loaded l;
-        l.load("1abc", false);
-        pt::console_to_stderr();
-        pdb::sitepdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count);
-      },
-      testing::ExitedWithCode(1), pt::starts(msg));
+  const ts::StopResult r = ts::run_to_stop([] {
+    rec::OutFile log("1abc_Hessian.log");
+    pt::use_anm_options(&log);
+    pt::Loaded l;
+    l.load("1abc", false);
+    pdb::sitepdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count);
+  });
+  pt::use_pathway_options();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.notice, "Stopped on error.");
+  EXPECT_TRUE(r.console.ends_with(msg)) << r.console;
   const std::string log = dir.read("1abc_Hessian.log");
   ASSERT_GE(log.size(), msg.size());
   EXPECT_EQ(log.substr(log.size() - msg.size()), msg);
   EXPECT_FALSE(dir.has("PDB Nodes Atoms.inp"));
 }
 
-TEST_F(SiteDeathTest, BadListsAreFatal) {
+TEST_F(SiteTest, BadListsAreFatal) {
   dir.write("1abc.pdb", backbone("ALA", 'A', 1));
   std::string many;
   for (int i = 0; i < 101; ++i) many += " CA \n";
@@ -138,12 +138,12 @@ TEST_F(SiteDeathTest, BadListsAreFatal) {
   };
   for (const auto& c : cases) {
     dir.write("PDB Nodes Atoms.inp", c.list);
-    EXPECT_EXIT(
-        {
+    EXPECT_TRUE(ts::stops(
+        [] {
           pt::Loaded l;
           l.load("1abc");
         },
-        testing::ExitedWithCode(1), c.error)
+        1, c.error))
         << c.what;
   }
 }

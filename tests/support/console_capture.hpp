@@ -12,13 +12,17 @@
 
 namespace ts {
 
-// Console capture around calls that write on the console.
+// Console capture around calls that write on the console.  A stop thrown
+// between the two leaves the capture open; ts::run_to_stop ends it.
+inline int capture_depth = 0;
 inline void begin_capture() {
   rec::OutFile::console().flush();
   testing::internal::CaptureStdout();
+  ++capture_depth;
 }
 inline std::string end_capture() {
   rec::OutFile::console().flush();
+  --capture_depth;
   return testing::internal::GetCapturedStdout();
 }
 

@@ -1,0 +1,94 @@
+// Stops: the notice of the end of a run and its exit status, thrown to main.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include <unistd.h>
+
+#include "common/records.hpp"
+#include "common/records_detail.hpp"
+
+namespace rec {
+
+namespace detail {
+
+std::string reason(int err) {
+  switch (err) {
+    case ENOENT: return "no such file";
+    case EACCES: return "permission denied";
+    case EISDIR: return "is a directory";
+    case ENOSPC: return "no space left on device";
+    default: break;
+  }
+  std::string s = std::strerror(err);
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  return s;
+}
+
+void error_line(std::string_view text) noexcept {
+  std::string line;
+  try {
+    line.reserve(text.size() + 1);
+    line.append(text);
+    line.push_back('\n');
+  } catch (...) {
+    return;
+  }
+  const char* p = line.data();
+  std::size_t n = line.size();
+  while (n > 0) {
+    const ssize_t k = ::write(2, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += k;
+    n -= static_cast<std::size_t>(k);
+  }
+}
+
+}  // namespace detail
+
+void stop() { throw Stop{0, "Normal end."}; }
+void stop_error() { throw Stop{1, "Stopped on error."}; }
+void stop_error(std::string_view message) { throw Stop{1, std::string(message)}; }
+
+void fatal(std::string_view file, int64_t record, std::string_view operation,
+           std::string_view detail) {
+  std::string m = "Fatal: ";
+  m += file;
+  if (record > 0) {
+    m += ", record ";
+    detail::append_int(m, record);
+  }
+  m += ": ";
+  m += operation;
+  if (!detail.empty()) {
+    m += ": ";
+    m += detail;
+  }
+  throw Stop{1, std::move(m)};
+}
+
+int finish() noexcept {
+  OutFile& console = OutFile::console();
+  std::string why;
+  bool lost = std::exchange(OutFile::error().lost_, false);
+  if (!console.flush_raw(why)) {
+    try {
+      detail::error_line("Fatal: " + console.name_ + ": write failed: " + why);
+    } catch (...) {
+    }
+    lost = true;
+  }
+  return lost ? 1 : 0;
+}
+
+int finish(const Stop& stop) noexcept {
+  const int flushed = finish();
+  detail::error_line(stop.notice);
+  return flushed != 0 ? 1 : stop.status;
+}
+
+}  // namespace rec
