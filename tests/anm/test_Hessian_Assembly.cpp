@@ -76,8 +76,8 @@ TEST(HessianAssembly, TwoNodesOnTheXAxisStructureFileLogsTheLoadAndTheSum) {
   d.list({"twop"});
   d.params("5.0", "1.0");
   d.node_atoms();
-  d.write("twop.pdb", anmtest::atom(1, " CA ", "ALA", 'A', 1, 0, 0, 0) +
-                          anmtest::atom(2, " CA ", "GLY", 'A', 2, 2, 0, 0) + "END\n");
+  d.write("twop.pdb", ts::atom({}) +
+                          ts::atom({.residue = "GLY", .number = 2, .x = 2}) + "END\n");
   const auto r = d.run();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(d.read("twop_Hessian.dat"), kTwoNodeHessian);
@@ -102,7 +102,7 @@ TEST(HessianAssembly, ContactTestIsStrictAtTheCutoff) {
   const auto r = d.run();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(d.read("at30_Hessian.dat"), "");
-  EXPECT_EQ(anmtest::split_lines(d.read("in30_Hessian.dat")).size(), 4u);
+  EXPECT_EQ(anmtest::lines_of(d.read("in30_Hessian.dat")).size(), 4u);
   EXPECT_NE(d.read("at30_Hessian XYZ.log").find("The average bond number per node is : " +
                                                   right("0.0000000000000000", 25)),
             std::string::npos);
@@ -243,10 +243,11 @@ TEST(HessianAssembly, CellGridFileIsIdenticalToTheAllPairsDefinition) {
     const auto n = static_cast<int32_t>(c.nodes.x.size());
     testing::internal::CaptureStdout();
     bool ok = false;
+    anm::Contacts contacts;
     {
       rec::OutFile log("grid_Hessian.log");
-      ok = anm::hessian_assembly("grid", n, c.nodes.x, c.nodes.y, c.nodes.z, c.nodes.w, c.cutoff,
-                                 c.force, log, true);
+      ok = anm::hessian_assembly("grid", c.nodes.x, c.nodes.y, c.nodes.z, c.nodes.w, c.cutoff,
+                                 c.force, log, anm::RijSum::logged, contacts);
     }
     rec::OutFile::console().flush();
     testing::internal::GetCapturedStdout();
@@ -261,6 +262,9 @@ TEST(HessianAssembly, CellGridFileIsIdenticalToTheAllPairsDefinition) {
     const double bonds = static_cast<double>(static_cast<float>(want.bonds) / static_cast<float>(n));
     EXPECT_EQ(line_of(log, "The average bond"),
               rec::format(rec::layout("(A,F)"), {"The average bond number per node is : ", bonds}));
+    // The contacts handed on to the network drawing are the pairs of the matrix.
+    ASSERT_EQ(contacts.start.size(), static_cast<std::size_t>(n) + 1);
+    EXPECT_EQ(static_cast<int64_t>(contacts.index.size()), 2 * want.bonds);
   }
 }
 
@@ -336,8 +340,8 @@ TEST(HessianAssembly, StructureWithoutNodeSitesIsReported) {
   d.list({"nocA"});
   d.params("5.0", "1.0");
   d.node_atoms();
-  d.write("nocA.pdb", anmtest::atom(1, " N  ", "ALA", 'A', 1, 0, 0, 0) +
-                          anmtest::atom(2, " CB ", "ALA", 'A', 1, 1, 0, 0));
+  d.write("nocA.pdb", ts::atom({.name = " N  "}) +
+                          ts::atom({.name = " CB ", .x = 1}));
   const auto r = d.run();
   EXPECT_EQ(r.status, 1);
   const std::string message =

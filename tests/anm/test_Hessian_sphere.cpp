@@ -23,9 +23,10 @@ std::string perturbation(const char* mode, const char* equator, const char* pole
 // Four glycines on the axes about an alanine at the origin: the mass centre
 // is the origin, so the structure does not move.
 std::string star_pdb() {
-  return anmtest::atom(1, " CA ", "GLY", 'A', 1, 0, 0, 1) + anmtest::atom(2, " CA ", "GLY", 'A', 2, 0, 0, -1) +
-         anmtest::atom(3, " CA ", "GLY", 'A', 3, 1, 0, 0) + anmtest::atom(4, " CA ", "GLY", 'A', 4, -1, 0, 0) +
-         anmtest::atom(5, " CA ", "ALA", 'A', 5, 0, 0, 0);
+  return ts::atom({.residue = "GLY", .z = 1}) + ts::atom({.residue = "GLY", .number = 2, .z = -1}) +
+         ts::atom({.residue = "GLY", .number = 3, .x = 1}) +
+         ts::atom({.residue = "GLY", .number = 4, .x = -1}) +
+         ts::atom({.number = 5});
 }
 
 void star_dir(const AnmDir& d, const char* mode) {
@@ -85,7 +86,7 @@ TEST(Spherical, CheckFileAndWeightedSprings) {
                             node(0, 0, 1, 1, 0, 0, 1), node(0, 0, -1, 1, kPi, 0, 1),
                             node(1, 0, 0, 1, kPi / 2, 0, 2), node(-1, 0, 0, 1, kPi / 2, kPi, 2),
                             node(0, 0, 0, 0, 0, 0, 1)}));
-  EXPECT_EQ(anmtest::split_lines(d.read("star_Coordinates check.dat"))[1].size(), 88u);
+  EXPECT_EQ(anmtest::lines_of(d.read("star_Coordinates check.dat"))[1].size(), 88u);
   // Node 3 (weight 1.99999997...) and node 5 (weight 1) along x: K_ij is
   // rounded to the 4-byte 2.0.
   EXPECT_NE(d.read("star_Hessian.dat").find("       7      13   -0.200000000000000E+01\n"), std::string::npos);
