@@ -25,13 +25,16 @@ void text_field(std::string_view field, std::array<char, N>& out) {
   if (!field.empty()) std::memcpy(out.data(), field.data(), std::min(field.size(), N));
 }
 
+// What a numeric field should have held.
+enum class Wanted : uint8_t { integer, real };
+
 // `where`: the columns, the field and its edit item, as in
 // "columns 23-26 (residue sequence number, I4)".
 [[noreturn]] void bad_number(const rec::InFile& in, std::string_view record, std::string_view where,
-                             std::string_view value, bool integer) {
+                             std::string_view value, Wanted wanted) {
   in.fail(rec::join({"reading the ", record, " record"}),
-          rec::join(
-              {"\"", value, "\" in ", where, integer ? " is not an integer" : " is not a number"}));
+          rec::join({"\"", value, "\" in ", where,
+                     wanted == Wanted::integer ? " is not an integer" : " is not a number"}));
 }
 
 // A field that is certainly a valid Fw.d number: blanks, an optional sign,
@@ -64,7 +67,8 @@ void real_field(const rec::InFile& in, std::string_view line, std::size_t first,
   const std::string_view f = rec::columns(line, first, width);
   if (!value && plain_real(f)) return;
   float v = 0.0f;
-  if (!rec::to_real(f, decimals, v) || !std::isfinite(v)) bad_number(in, "ATOM", where, f, false);
+  if (!rec::to_real(f, decimals, v) || !std::isfinite(v))
+    bad_number(in, "ATOM", where, f, Wanted::real);
   if (value) *value = v;
 }
 
@@ -78,7 +82,7 @@ void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& 
   atom.chain = line.size() >= 22 ? line[21] : ' ';           // 22    A1
   const std::string_view f = rec::columns(line, 23, 4);      // 23-26 I4
   if (!rec::to_int(f, atom.residue)) {
-    bad_number(in, "ATOM", "columns 23-26 (residue sequence number, I4)", f, true);
+    bad_number(in, "ATOM", "columns 23-26 (residue sequence number, I4)", f, Wanted::integer);
   }
   real_field(in, line, 31, 8, 3, "columns 31-38 (x, F8.3)", values ? &atom.x : nullptr);
   real_field(in, line, 39, 8, 3, "columns 39-46 (y, F8.3)", values ? &atom.y : nullptr);
@@ -116,14 +120,14 @@ bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& mo
   if (std::size_t star = value.find('*'); star != std::string_view::npos) {
     int32_t repeat = 0;
     if (!rec::to_int(value.substr(0, star), repeat) || repeat <= 0 || star == 0) {
-      bad_number(in, "MODEL", "the model number (free-form integer)", value, true);
+      bad_number(in, "MODEL", "the model number (free-form integer)", value, Wanted::integer);
     }
     value = value.substr(star + 1);
     if (value.empty()) return false;  // r* : r null values
   }
   int32_t v = 0;
   if (!rec::to_int(value, v))
-    bad_number(in, "MODEL", "the model number (free-form integer)", value, true);
+    bad_number(in, "MODEL", "the model number (free-form integer)", value, Wanted::integer);
   model = v;
   return true;
 }
@@ -243,7 +247,7 @@ void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
                         std::string_view where, int32_t& count) {
       const std::string_view f = rec::columns(line, first, width);
       int32_t v = 0;
-      if (!rec::to_int(f, v)) detail::bad_number(in, record, where, f, true);
+      if (!rec::to_int(f, v)) detail::bad_number(in, record, where, f, detail::Wanted::integer);
       count = std::max(count, v);
     };
     while (in.next(line)) {

@@ -108,34 +108,37 @@ TEST(Spherical, ModeZeroGivesTheStructureRouteHessian) {
   EXPECT_TRUE(d.has("star_network.py"));
 }
 
-TEST(Spherical, WeightModeOutsideZeroToTwoIsFatal) {
-  AnmDir d;
-  star_dir(d, "3");
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "Error! Unknown weight_mode 3 in [spherical_pertubation.inp], record 3: use 0 (none), 1 "
-            "(tent) or 2 (parabola)\n");
-  EXPECT_FALSE(d.has("star_Hessian.dat"));
-}
-
-TEST(Spherical, ShortParameterFileOrMissingMassesAreFatal) {
-  {
+TEST(Spherical, BadParametersOrMissingMassesAreFatal) {
+  const struct {
+    const char* what;
+    const char* mode;
+    const char* parameters;  // replaces the parameter file unless null
+    const char* removed;     // a file taken away, or null
+    std::string error;       // the whole error stream, or a file it names
+    bool whole;
+  } cases[] = {
+      {"weight mode 3", "3", nullptr, nullptr,
+       "Error! Unknown weight_mode 3 in [spherical_pertubation.inp], record 3: use 0 (none), 1 "
+       "(tent) or 2 (parabola)\n",
+       true},
+      {"short parameter file", "1", "#\n#\n1\n#\n#\n2.0\n", nullptr, "spherical_pertubation.inp",
+       false},
+      {"no mass table", "1", nullptr, "Amino Acids List.inp", "Amino Acids List.inp", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     AnmDir d;
-    star_dir(d, "1");
-    d.write("spherical_pertubation.inp", "#\n#\n1\n#\n#\n2.0\n");
+    star_dir(d, c.mode);
+    if (c.parameters) d.write("spherical_pertubation.inp", c.parameters);
+    if (c.removed) std::remove(d.file(c.removed).c_str());
     const auto r = d.run();
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("spherical_pertubation.inp"), std::string::npos) << r.err;
-  }
-  {
-    AnmDir d;
-    star_dir(d, "1");
-    std::remove(d.file("Amino Acids List.inp").c_str());
-    const auto r = d.run();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Amino Acids List.inp"), std::string::npos) << r.err;
-    EXPECT_FALSE(d.has("Amino Acids List.inp"));
+    if (c.whole) {
+      EXPECT_EQ(r.err, c.error);
+    } else {
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(d.has("star_Hessian.dat"));
   }
 }
 
