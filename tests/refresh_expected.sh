@@ -44,9 +44,11 @@ for dir in anm anm_sphere pathway; do
   cp -r "$top/examples/$dir/." "$tmp/"
   inputs=$(cd "$tmp" && ls -1)
   if [ "$dir" = pathway ]; then
-    (cd "$tmp" && echo Y | "$build/pathway" > console.out) || echo "note: the $dir example ended with status $?"
+    (cd "$tmp" && echo Y | "$build/pathway" > console.out 2> "$side/$dir.err") ||
+      echo "note: the $dir example ended with status $? (see $side/$dir.err)"
   else
-    (cd "$tmp" && "$build/anm_hessian" > console.out) || echo "note: the $dir example ended with status $?"
+    (cd "$tmp" && "$build/anm_hessian" > console.out 2> "$side/$dir.err") ||
+      echo "note: the $dir example ended with status $? (see $side/$dir.err)"
   fi
   out="$side/e2e/$dir"
   mkdir -p "$out"
