@@ -106,7 +106,9 @@ void BM_HessianGrid(benchmark::State& state) {
     if (chdir(cwd.c_str()) != 0) state.SkipWithError("chdir");
     QuietConsole quiet;
     rec::OutFile log("grid_Hessian.log");
-    anm::hessian_assembly("grid", kNodes, nd.x, nd.y, nd.z, nd.w, kCutoff, kForce, log, true);
+    anm::Contacts contacts;
+    anm::hessian_assembly("grid", nd.x, nd.y, nd.z, nd.w, kCutoff, kForce, log, anm::RijSum::logged,
+                          contacts);
   }
   g_grid_hash = file_hash(name, g_grid_bytes);
   state.counters["MB"] = static_cast<double>(g_grid_bytes) / 1e6;

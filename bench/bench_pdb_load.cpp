@@ -54,7 +54,7 @@ void write_structure(const std::string& id, int32_t models, int32_t chains, int3
   list.close();
 }
 
-void load(const std::string& id, benchmark::State& state) {
+void load(const std::string& id, const pdb::LoadOptions& options, benchmark::State& state) {
   // The load's console lines go to /dev/null while it is timed.
   rec::OutFile::console().flush();
   const int saved = dup(1);
@@ -63,7 +63,7 @@ void load(const std::string& id, benchmark::State& state) {
   int64_t atoms = 0;
   for (auto _ : state) {
     pdb::Structure s;
-    pdb::load_structure(id, s, false);
+    pdb::load_structure(id, options, s);
     benchmark::DoNotOptimize(s.node_table.data());
     atoms = 0;
     for (std::size_t i = 0; i < s.residue_class.size(); ++i) atoms += s.residue_class.data()[i] > 0;
@@ -93,21 +93,17 @@ struct Dir {
 
 void BM_LoadOneModel100k(benchmark::State& state) {
   Dir d;
-  pdb::load_options() = pdb::LoadOptions{};  // pathway settings, listing file included
-  write_structure("big1", 1, 4, 2273);       // 4 x 2273 x 11 = 100,012 atoms
-  load("big1", state);
+  write_structure("big1", 1, 4, 2273);  // 4 x 2273 x 11 = 100,012 atoms
+  pdb::LoadOptions pathway = pdb::kPathwayLoad;  // listing file included
+  pathway.headers = pdb::Headers::skip;
+  load("big1", pathway, state);
 }
 BENCHMARK(BM_LoadOneModel100k)->Unit(benchmark::kMillisecond);
 
 void BM_LoadEnsemble20x5k(benchmark::State& state) {
   Dir d;
-  pdb::LoadOptions& o = pdb::load_options();  // anm settings
-  o = pdb::LoadOptions{};
-  o.first_atom_slot = 0;
-  o.hydrogen_slot = false;
-  o.write_sequence_file = false;
   write_structure("ens1", 20, 1, 455);  // 20 x 455 x 11 = 100,100 atoms
-  load("ens1", state);
+  load("ens1", pdb::kAnmLoad, state);
 }
 BENCHMARK(BM_LoadEnsemble20x5k)->Unit(benchmark::kMillisecond);
 

@@ -15,8 +15,6 @@
 
 namespace anm {
 
-bool valid_identifier(std::string_view pdb_id) { return pdb::file_safe_identifier(pdb_id); }
-
 std::string shown_identifier(std::string_view pdb_id) {
   std::string shown;
   for (char c : pdb_id) {
@@ -32,7 +30,7 @@ std::string shown_identifier(std::string_view pdb_id) {
 void anm_hessian_generator() {
   auto& console = rec::OutFile::console();
 
-  // 1. Structure list: at most 499 identifiers.
+  // The structure list: at most 499 identifiers.
   std::vector<std::string> ids;
   {
     rec::InFile in("PDBList.inp");
@@ -45,7 +43,7 @@ void anm_hessian_generator() {
     }
   }
 
-  // 2. Network parameters.
+  // The network parameters.
   float cutoff = 0.0f, force_constant = 0.0f;
   {
     rec::InFile in("runANM.inp");
@@ -53,17 +51,10 @@ void anm_hessian_generator() {
     in.list({force_constant});
   }
 
-  // 3. Structure library settings of this program.
-  pdb::LoadOptions& options = pdb::load_options();
-  options.first_atom_slot = 0;
-  options.log_copy = nullptr;
-  options.hydrogen_slot = false;
-  options.write_sequence_file = false;
-
-  // 4. One route per identifier.
+  // One route per identifier (the structure routes load with pdb::kAnmLoad).
   int64_t failed = 0;
   for (const std::string& id : ids) {
-    if (!valid_identifier(id)) {
+    if (!pdb::file_safe_identifier(id)) {
       console.write("(3A)", {"Error! Identifier [", shown_identifier(rec::trim(id)),
                              "] holds a character other than letters, digits, _ - and . : skipped"});
       ++failed;
@@ -87,7 +78,7 @@ void anm_hessian_generator() {
     if (!written) ++failed;
   }
 
-  // 5. A structure without its Hessian is a failure of the batch.
+  // A structure without its Hessian is a failure of the batch.
   if (failed > 0)
     rec::stop_error(rec::join({"Error! ", int_text(failed), " of ",
                                int_text(static_cast<int64_t>(ids.size())),

@@ -11,10 +11,6 @@ namespace anm {
 // status 1 when any structure of the list produced no "_Hessian.dat").
 [[noreturn]] void anm_hessian_generator();
 
-// Identifiers become file names: letters, digits, '_', '-' and '.' followed
-// by blanks only, so that no file outside the working directory is touched.
-bool valid_identifier(std::string_view pdb_id);
-
 // The identifier with every character outside the printable ASCII range
 // shown as its code in angle brackets, for messages.
 std::string shown_identifier(std::string_view pdb_id);

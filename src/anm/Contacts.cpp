@@ -28,7 +28,7 @@ void find_contacts(const std::vector<double>& x, const std::vector<double>& y,
   // at least 1.4e-45, far above where 8-byte squares lose precision), so a
   // pair with r2 < cutoff2 differs by less than sqrt(cutoff2) * (1 + 2^-50)
   // along every axis; 1e-12 covers that with room.
-  cg::CellGrid grid;
+  rec::CellGrid grid;
   grid.build(n, x.data(), y.data(), z.data(), std::sqrt(cutoff2) * (1.0 + 1e-12));
   if (grid.placed() < 2) return;
 

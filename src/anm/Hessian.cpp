@@ -9,27 +9,9 @@
 
 namespace anm {
 
-namespace {
-
-// The library's console lines go to the log as well while a structure loads.
-class LogCopy {
- public:
-  explicit LogCopy(rec::OutFile& log) { pdb::load_options().log_copy = &log; }
-  ~LogCopy() { pdb::load_options().log_copy = nullptr; }
-  LogCopy(const LogCopy&) = delete;
-  LogCopy& operator=(const LogCopy&) = delete;
-};
-
-}  // namespace
-
-void load_structure(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
-  LogCopy copy(log);
-  pdb::load_structure(pdb_id, s, false);
-}
-
 void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<double>& y,
                       std::vector<double>& z) {
-  const auto n = static_cast<std::size_t>(s.node_count);
+  const std::size_t n = s.node_table.size();
   x.resize(n);
   y.resize(n);
   z.resize(n);
@@ -47,14 +29,15 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   std::vector<double> x, y, z;
   {
     Structure s;  // the grids live only while the nodes are taken
-    load_structure(id, log, s);
+    pdb::load_structure(id, pdb::logged(pdb::kAnmLoad, log), s);
     node_coordinates(s, x, y, z);
   }
-  const auto n = static_cast<int32_t>(x.size());
   const std::vector<double> w(x.size(), 1.0);
   // A structure without node sites is reported there.
-  if (!hessian_assembly(id, n, x, y, z, w, cutoff, force_constant, log, true)) return false;
-  if (rec::exists("Network_illustration.inp")) network_illustration(id, cutoff, n, x, y, z);
+  Contacts contacts;
+  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts))
+    return false;
+  if (rec::exists("Network_illustration.inp")) network_illustration(id, x, y, z, contacts);
   return true;
 }
 

@@ -29,8 +29,9 @@ std::string hessian_file(std::string_view pdb_id) {
 
 // One message line on the console and in the log, then a record of blanks.
 void report(rec::OutFile& log, const std::string& message) {
-  echo(log, "(A)", {message});
-  echo_list(log, {"   "});
+  const rec::Echo echo(&log);
+  echo.write("(A)", {message});
+  echo.list({"   "});
 }
 
 std::string no_nodes_message(std::string_view pdb_id) {
@@ -47,13 +48,14 @@ class ElementWriter {
   explicit ElementWriter(rec::OutFile& out) : out_(out) {}
 
   // The non-zero elements of a 3 by 3 block whose element (1, 1) is the
-  // matrix element (row0 + 1, column0 + 1), row by row; with `upper` only
-  // those on or above the block's diagonal.  False at the first element that
+  // matrix element (row0 + 1, column0 + 1), row by row; with Part::upper
+  // only those on or above the block's diagonal.  False at the first element that
   // is not a finite number: it is not written, and bad_row() and
   // bad_column() name it.
-  bool block(const double (&b)[3][3], int32_t row0, int32_t column0, bool upper) {
+  enum class Part : uint8_t { upper, whole };
+  bool block(const double (&b)[3][3], int32_t row0, int32_t column0, Part part) {
     for (int a = 0; a < 3; ++a)
-      for (int c = upper ? a : 0; c < 3; ++c) {
+      for (int c = part == Part::upper ? a : 0; c < 3; ++c) {
         const double v = b[a][c];
         if (v == 0.0) continue;
         const int32_t row = row0 + a + 1, column = column0 + c + 1;
@@ -100,16 +102,6 @@ class ElementWriter {
 
 }  // namespace
 
-void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items) {
-  rec::OutFile::console().write(layout, items);
-  log.write(layout, items);
-}
-
-void echo_list(rec::OutFile& log, std::initializer_list<rec::Item> items) {
-  rec::OutFile::console().list(items);
-  log.list(items);
-}
-
 double hessian_rounding(double value) {
   // The scratch layout of the value is E25.16: what it writes and reads back.
   return rec::round_e25_16(value);
@@ -124,12 +116,14 @@ void report_no_nodes(std::string_view pdb_id, rec::OutFile& log) {
   report(log, no_nodes_message(pdb_id));
 }
 
-bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::vector<double>& x,
+bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<double>& w, float cutoff, float force_constant,
-                      rec::OutFile& log, bool log_rij_sum) {
+                      rec::OutFile& log, RijSum rij_sum, Contacts& contacts) {
   const std::string id = rec::pad(pdb_id, 4);
-  const int32_t n = node_count;
+  const rec::Echo echo(&log);
+  contacts = Contacts{};
+  const auto n = static_cast<int32_t>(x.size());  // both routes count nodes in 4 bytes
   auto fail = [&](const std::string& message) {
     report(log, message);
     log.close();
@@ -148,10 +142,9 @@ bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::ve
   log.write("(A,F)", {"The cutoff distance : ", cutoff});
   log.write("(A,F)", {"The force constant  : ", force_constant});
   log.list({"   "});
-  echo_list(log, {"   "});
-  echo(log, "(A)", {"Start generating the Hessian Matrix . . . . . .  "});
+  echo.list({"   "});
+  echo.write("(A)", {"Start generating the Hessian Matrix . . . . . .  "});
 
-  Contacts contacts;
   try {
     find_contacts(x, y, z, cutoff_squared(cutoff), contacts);
   } catch (const std::bad_alloc&) {
@@ -162,7 +155,7 @@ bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::ve
   // Network statistics over the pairs i < j, in pair order, gathered ahead
   // of the elements: coincident nodes in contact would divide zero by zero.
   int64_t bonds = 0;
-  double rij_sum = 0.0;
+  double rij2_sum = 0.0;
   for (int32_t i = 0; i < n; ++i)
     for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
       const int32_t j = contacts.index[p];
@@ -173,7 +166,7 @@ bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::ve
                                " of [", id,
                                "] lie at the same position: no Hessian matrix is written."}));
       ++bonds;
-      rij_sum += r2;
+      rij2_sum += r2;
     }
 
   // The elements.  The terms of a pair in contact, d = node i - node j:
@@ -201,7 +194,7 @@ bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::ve
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) block[a][b] += t[a][b];
     }
-    if (!writer.block(block, 3 * i, 3 * i, true)) bad_i = i;
+    if (!writer.block(block, 3 * i, 3 * i, ElementWriter::Part::upper)) bad_i = i;
   }
 
   // Off-diagonal blocks of the pairs in contact with j > i.
@@ -212,7 +205,7 @@ bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::ve
       terms(i, j, t);
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) block[a][b] = 0.0 - t[a][b];
-      if (!writer.block(block, 3 * i, 3 * j, false)) {
+      if (!writer.block(block, 3 * i, 3 * j, ElementWriter::Part::whole)) {
         bad_i = i;
         bad_j = j;
       }
@@ -230,20 +223,20 @@ bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::ve
   const int64_t nnz = writer.nnz();
   const float n2 = static_cast<float>(static_cast<int64_t>(n) * n);
   const double sparseness = static_cast<double>(static_cast<float>(nnz) / (n2 * 9.0f));
-  echo_list(log, {"    "});
-  echo(log, "(A,I)", {"The total non-zero matrix elements is : ", nnz});
-  echo_list(log, {"    "});
-  echo(log, "(A,F)", {"The total spareness of the Hessian Matrix is : ", sparseness});
-  echo_list(log, {"    "});
+  echo.list({"    "});
+  echo.write("(A,I)", {"The total non-zero matrix elements is : ", nnz});
+  echo.list({"    "});
+  echo.write("(A,F)", {"The total spareness of the Hessian Matrix is : ", sparseness});
+  echo.list({"    "});
 
   // Network statistics; the average in 4-byte reals.
   const double bond_average =
       static_cast<double>(static_cast<float>(bonds) / static_cast<float>(n));
   const double within_cutoff = 2.0 * bond_average;
-  echo(log, "(A,F)", {"The average bond number per node is : ", bond_average});
-  echo(log, "(A,F)", {"The average nodes number within the cutoff : ", within_cutoff});
-  if (log_rij_sum) log.write("(A,F)", {"The sum of rij^2 : ", rij_sum});
-  echo_list(log, {"    "});
+  echo.write("(A,F)", {"The average bond number per node is : ", bond_average});
+  echo.write("(A,F)", {"The average nodes number within the cutoff : ", within_cutoff});
+  if (rij_sum == RijSum::logged) log.write("(A,F)", {"The sum of rij^2 : ", rij2_sum});
+  echo.list({"    "});
   log.close();
   return true;
 }

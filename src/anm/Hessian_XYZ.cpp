@@ -11,19 +11,20 @@ namespace anm {
 bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::string id = rec::pad(pdb_id, 4);
   rec::OutFile log(rec::join({id, "_Hessian XYZ.log"}));
+  const rec::Echo echo(&log);
   rec::InFile in(rec::join({id, ".xyz"}));
 
   int32_t n = 0;
   in.list({n});
   if (n <= 0) {
-    echo(log, "(2A)", {"Error! The first line in file [",
-                       rec::join({id, ".xyz] is not the total node number!"})});
-    echo_list(log, {"   "});
+    echo.write("(2A)", {"Error! The first line in file [",
+                        rec::join({id, ".xyz] is not the total node number!"})});
+    echo.list({"   "});
     return false;
   }
-  echo(log, "(3A,I)",
-       {"The total node number read from [", rec::join({id, ".xyz]"}), " file is : ", n});
-  echo_list(log, {"   "});
+  echo.write("(3A,I)",
+             {"The total node number read from [", rec::join({id, ".xyz]"}), " file is : ", n});
+  echo.list({"   "});
 
   // The arrays grow with the nodes actually read, so a count far beyond the
   // file's contents costs no memory.
@@ -42,21 +43,22 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
   }
 
   if (count != n) {
-    echo(log, "(2A)",
-         {"Error! The actual nodes number in file [", rec::join({id, ".xyz] is not right!"})});
-    echo(log, "(A,I)", {"-- Supposed to read in nodes : ", n});
-    echo(log, "(A,I)", {"-- Actually to read in nodes : ", count});
-    echo_list(log, {"   "});
+    echo.write("(2A)", {"Error! The actual nodes number in file [",
+                        rec::join({id, ".xyz] is not right!"})});
+    echo.write("(A,I)", {"-- Supposed to read in nodes : ", n});
+    echo.write("(A,I)", {"-- Actually to read in nodes : ", count});
+    echo.list({"   "});
     return false;
   }
 
-  echo(log, "(2A)",
-       {"Successfully read in the coordinates data from [", rec::join({id, ".xyz] file."})});
+  echo.write("(2A)", {"Successfully read in the coordinates data from [",
+                      rec::join({id, ".xyz] file."})});
   log.list({"   "});
   in.close();
 
   const std::vector<double> w(static_cast<std::size_t>(n), 1.0);
-  return hessian_assembly(id, n, x, y, z, w, cutoff, force_constant, log, false);
+  Contacts contacts;
+  return hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::omitted, contacts);
 }
 
 }  // namespace anm

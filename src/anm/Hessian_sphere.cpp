@@ -51,15 +51,14 @@ bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant)
 
   rec::OutFile log(rec::join({id, "_Hessian.log"}));
   Structure s;
-  load_structure(id, log, s);
-  const int32_t n = s.node_count;
+  pdb::load_structure(id, pdb::logged(pdb::kAnmLoad, log), s);
+  const int32_t n = s.node_count();
   if (n <= 0) {
     report_no_nodes(id, log);
     return false;
   }
 
-  positioning(id, s.range, s.atom_name, s.residue_name, s.residue_class, s.coord_x, s.coord_y,
-              s.coord_z, s.node_count, s.node_table, s.node_number);
+  positioning(id, s);
 
   std::vector<double> x, y, z;
   node_coordinates(s, x, y, z);
@@ -85,7 +84,8 @@ bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant)
     check.close();
   }
 
-  return hessian_assembly(id, n, x, y, z, w, cutoff, force_constant, log, true);
+  Contacts contacts;
+  return hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts);
 }
 
 }  // namespace anm

@@ -25,9 +25,10 @@ struct Rgb {
 
 }  // namespace
 
-void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_count,
-                          const std::vector<double>& x, const std::vector<double>& y,
-                          const std::vector<double>& z) {
+void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
+                          const std::vector<double>& y, const std::vector<double>& z,
+                          const Contacts& contacts) {
+  const auto node_count = static_cast<int32_t>(x.size());
   static const char* const kFile = "Network_illustration.inp";
   float node_radius = 0.0f, spring_radius = 0.0f, coil_length = 0.0f, fill = 0.0f;
   Rgb node, spring, edge;
@@ -103,8 +104,6 @@ void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_co
     static const rec::Format kCylinder("(A,7(F10.5,A1) )");
     //   15 blanks, then r1, g1, b1, r2, g2, b2 as F7.3, each + ","
     static const rec::Format kColors("(A,6(F7.3 ,A1) )");
-    Contacts contacts;
-    find_contacts(x, y, z, cutoff_squared(cutoff), contacts);
     const double q1 = static_cast<double>(q_plus_1);
     const double qh = static_cast<double>(fill + 0.5f);
     auto cylinder = [&](const double* p, const double* q, const Rgb& cp, const Rgb& cq) {

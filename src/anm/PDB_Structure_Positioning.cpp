@@ -44,23 +44,14 @@ void read_table(std::vector<AminoAcid>& table) {
 
 }  // namespace
 
-void positioning(std::string_view pdb_id, const pdb::Range& range,
-                 const pdb::Grid<pdb::AtomName>& atom_name,
-                 const pdb::Grid<pdb::ResidueName>& residue_name,
-                 const pdb::Grid<int32_t>& residue_class, pdb::Grid<float>& coord_x,
-                 pdb::Grid<float>& coord_y, pdb::Grid<float>& coord_z, int32_t node_count,
-                 const pdb::NodeTable& node_table, const pdb::Grid<int32_t>& node_number) {
-  (void)atom_name;
-  (void)node_number;
-  (void)range;
+void positioning(std::string_view pdb_id, Structure& s) {
   std::vector<AminoAcid> table;
   read_table(table);
 
   // Mass centre in 4-byte arithmetic; the entry read last wins.
   float sum_x = 0.0f, sum_y = 0.0f, sum_z = 0.0f, total = 0.0f;
-  for (int32_t k = 0; k < node_count; ++k) {
-    const pdb::NodeSite& s = node_table[k];
-    const pdb::ResidueName& name = residue_name(s.model, s.chain, s.residue, s.atom);
+  for (const pdb::NodeSite& node : s.node_table) {
+    const pdb::ResidueName& name = s.residue_name(node.model, node.chain, node.residue, node.atom);
     const std::string_view code(name.data(), name.size());
     const AminoAcid* match = nullptr;
     for (auto e = table.rbegin(); e != table.rend(); ++e)
@@ -70,9 +61,9 @@ void positioning(std::string_view pdb_id, const pdb::Range& range,
       }
     if (!match) rec::stop_error("Error! Can not find the reisude name from [Amino Acids List.inp]");
     const float p = match->mass;
-    sum_x = sum_x + p * coord_x(s.model, s.chain, s.residue, s.atom);
-    sum_y = sum_y + p * coord_y(s.model, s.chain, s.residue, s.atom);
-    sum_z = sum_z + p * coord_z(s.model, s.chain, s.residue, s.atom);
+    sum_x = sum_x + p * s.coord_x(node.model, node.chain, node.residue, node.atom);
+    sum_y = sum_y + p * s.coord_y(node.model, node.chain, node.residue, node.atom);
+    sum_z = sum_z + p * s.coord_z(node.model, node.chain, node.residue, node.atom);
     total = total + p;
   }
   const float cx = sum_x / total, cy = sum_y / total, cz = sum_z / total;
@@ -89,11 +80,11 @@ void positioning(std::string_view pdb_id, const pdb::Range& range,
 
   // Every atom of the structure moves, not only the nodes.  The grids share
   // one layout, so the presence map indexes all of them alike.
-  const std::size_t size = residue_class.size();
-  const int32_t* present = residue_class.data();
-  float* px = coord_x.data();
-  float* py = coord_y.data();
-  float* pz = coord_z.data();
+  const std::size_t size = s.residue_class.size();
+  const int32_t* present = s.residue_class.data();
+  float* px = s.coord_x.data();
+  float* py = s.coord_y.data();
+  float* pz = s.coord_z.data();
   for (std::size_t e = 0; e < size; ++e)
     if (present[e] > 0) {
       px[e] = px[e] - cx;

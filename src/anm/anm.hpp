@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Echo.hpp"
 #include "common/records.hpp"
 #include "pdb/pdb.hpp"
 
@@ -53,16 +54,19 @@ void find_contacts(const std::vector<double>& x, const std::vector<double>& y,
                    const std::vector<double>& z, double cutoff2, Contacts& contacts);
 
 // Hessian_Assembly -----------------------------------------------------------
-// Builds the Hessian of the network of `node_count` nodes (coordinates x, y,
-// z, weights w), writes pdb_id + "_Hessian.dat", prints and logs the
-// statistics (with the line "The sum of rij^2 : " when `log_rij_sum`), and
-// closes `log`.  Returns false, with the reason on the console and in the
-// log and no "_Hessian.dat" left, when the structure has no nodes, two nodes
-// in contact coincide, or an element is not a finite number.
-bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::vector<double>& x,
+// Whether the log gets the line "The sum of rij^2 : ".
+enum class RijSum : uint8_t { logged, omitted };
+
+// Builds the Hessian of the network of the nodes x, y, z (all of the same
+// size) with weights w, writes pdb_id + "_Hessian.dat", prints and logs the
+// statistics, and closes `log`; `contacts` receives the pairs in contact.
+// Returns false, with the reason on the console and in the log and no
+// "_Hessian.dat" left, when the structure has no nodes, two nodes in contact
+// coincide, or an element is not a finite number.
+bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<double>& w, float cutoff, float force_constant,
-                      rec::OutFile& log, bool log_rij_sum);
+                      rec::OutFile& log, RijSum rij_sum, Contacts& contacts);
 
 // A Hessian value as stored: rounded to the 16 significant digits of E25.16
 // and read back.
@@ -76,11 +80,6 @@ void report_no_nodes(std::string_view pdb_id, rec::OutFile& log);
 // before every route, so a structure that fails never leaves one behind.
 void remove_hessian_file(std::string_view pdb_id);
 
-// A record written with `layout` on the console and the same in `log`.
-void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items);
-// A free-form record on the console and the same in `log`.
-void echo_list(rec::OutFile& log, std::initializer_list<rec::Item> items);
-
 // Hessian_XYZ -----------------------------------------------------------------
 // The node-file route: nodes from pdb_id + ".xyz".  True when the Hessian
 // file was written.
@@ -92,10 +91,7 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant);
 // was written.
 bool hessian(std::string_view pdb_id, float cutoff, float force_constant);
 
-// Structure loading shared by the two structure routes: scan, read, select
-// and number the nodes, with the library's console lines copied into `log`.
 using Structure = pdb::Structure;
-void load_structure(std::string_view pdb_id, rec::OutFile& log, Structure& s);
 
 // The coordinates of the nodes of `s` in node order, widened to 8-byte reals.
 void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<double>& y,
@@ -118,19 +114,15 @@ double poleweight(const double& theta, const int32_t& weight_mode, const double&
 // PDB_Structure_Positioning -------------------------------------------------------
 // Moves every atom of the structure so that the mass centre of its nodes
 // (residue masses from "Amino Acids List.inp") lies at the origin.
-void positioning(std::string_view pdb_id, const pdb::Range& range,
-                 const pdb::Grid<pdb::AtomName>& atom_name,
-                 const pdb::Grid<pdb::ResidueName>& residue_name,
-                 const pdb::Grid<int32_t>& residue_class, pdb::Grid<float>& coord_x,
-                 pdb::Grid<float>& coord_y, pdb::Grid<float>& coord_z, int32_t node_count,
-                 const pdb::NodeTable& node_table, const pdb::Grid<int32_t>& node_number);
+void positioning(std::string_view pdb_id, Structure& s);
 
 // Network_illustration ------------------------------------------------------------
-// Writes pdb_id + "_network.py", the PyMOL drawing of the network, with the
-// parameters of "Network_illustration.inp".
-void network_illustration(std::string_view pdb_id, float cutoff, int32_t node_count,
-                          const std::vector<double>& x, const std::vector<double>& y,
-                          const std::vector<double>& z);
+// Writes pdb_id + "_network.py", the PyMOL drawing of the network of the
+// nodes x, y, z and their `contacts`, with the parameters of
+// "Network_illustration.inp".
+void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
+                          const std::vector<double>& y, const std::vector<double>& z,
+                          const Contacts& contacts);
 
 // Color_Palette -------------------------------------------------------------------
 // Looks up a colour name (15 characters, normalised in place) in

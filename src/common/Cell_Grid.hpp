@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace cg {
+namespace rec {
 
 class CellGrid {
  public:
@@ -59,4 +59,4 @@ class CellGrid {
   std::vector<int64_t> cell_of_;  // cell of every node, -1 for a node left out
 };
 
-}  // namespace cg
+}  // namespace rec

@@ -1,6 +1,6 @@
 #include "common/Math_Subroutine.hpp"
 
-namespace tp {
+namespace rec {
 
 float dotpduct3d(const float* a, const float* b, int32_t n) {
   float sum = 0.0f;
@@ -37,4 +37,4 @@ std::string ace(int32_t number, int32_t width) {
   return out;
 }
 
-}  // namespace tp
+}  // namespace rec

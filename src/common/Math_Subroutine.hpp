@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tp {
+namespace rec {
 
 // Inner product of two coordinate sets of n nodes (n x values, then n y
 // values, then n z values), taken as vectors of 3n components.  Each node's
@@ -15,4 +15,4 @@ float dotpduct3d(const float* a, const float* b, int32_t n);
 // first two characters become "ER" when it does not fit or is negative.
 std::string ace(int32_t number, int32_t width);
 
-}  // namespace tp
+}  // namespace rec

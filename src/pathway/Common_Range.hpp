@@ -1,16 +1,11 @@
 // Common range: the index cells that lie inside both structures' ranges.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "pdb/pdb.hpp"
+#include "pathway/types.hpp"
 
 namespace tp {
-
-// A range held as a 4 x 2 block, lows first: model_low, chain_low,
-// residue_low, atom_low, then model_high, chain_high, residue_high, atom_high.
-using RangeBlock = std::array<int32_t, 8>;
 
 RangeBlock range_block(const pdb::Range& r);
 pdb::Range block_range(const RangeBlock& b);

@@ -6,15 +6,10 @@
 
 namespace tp {
 
-void commonresidue(const RangeBlock& first, const RangeBlock& second,
-                   const RangeBlock& common_range, const pdb::Grid<int32_t>& first_class,
-                   const pdb::Grid<int32_t>& second_class,
-                   const pdb::Grid<pdb::ResidueName>& first_residue,
-                   const pdb::Grid<pdb::ResidueName>& second_residue,
-                   const pdb::Grid<pdb::AtomName>& first_atom, int32_t& common_count,
-                   CommonNodes& common_nodes) {
-  (void)first;  // the grids carry their own ranges
-  (void)second;
+void commonresidue(const Structure& first, const Structure& second,
+                   const RangeBlock& common_range, CommonNodes& common_nodes) {
+  const pdb::Grid<int32_t>& first_class = first.residue_class;
+  const pdb::Grid<int32_t>& second_class = second.residue_class;
   rec::OutFile& con = rec::OutFile::console();
 
   std::vector<pdb::AtomName> names;
@@ -34,12 +29,12 @@ void commonresidue(const RangeBlock& first, const RangeBlock& second,
           const int32_t ca = first_class(m, c, r, a);
           const int32_t cb = second_class(m, c, r, a);
           if (ca <= 0 || cb <= 0 || ca != cb) continue;
-          if (first_residue(m, c, r, a) != second_residue(m, c, r, a)) continue;
-          const pdb::AtomName& atom = first_atom(m, c, r, a);
+          if (first.residue_name(m, c, r, a) != second.residue_name(m, c, r, a)) continue;
+          const pdb::AtomName& atom = first.atom_name(m, c, r, a);
           for (const pdb::AtomName& name : names)
             if (atom == name) common_nodes.push_back({m, c, r, a});
         }
-  common_count = static_cast<int32_t>(common_nodes.size());
+  const auto common_count = static_cast<int32_t>(common_nodes.size());
 
   static const std::string blank2(2, ' ');
   static const std::string rule =
@@ -50,16 +45,14 @@ void commonresidue(const RangeBlock& first, const RangeBlock& second,
   con.list({rule});
 }
 
-void common_coordinates(const CommonNodes& common_nodes, int32_t common_count,
-                        const pdb::Grid<float>& coord_x, const pdb::Grid<float>& coord_y,
-                        const pdb::Grid<float>& coord_z, CoordSet& nodes) {
-  const std::size_t n = static_cast<std::size_t>(common_count);
+void common_coordinates(const CommonNodes& common_nodes, const Structure& s, CoordSet& nodes) {
+  const std::size_t n = common_nodes.size();
   nodes.assign(3 * n, 0.0f);
   for (std::size_t j = 0; j < n; ++j) {
-    const pdb::NodeSite& s = common_nodes[j];
-    nodes[j] = coord_x(s.model, s.chain, s.residue, s.atom);
-    nodes[n + j] = coord_y(s.model, s.chain, s.residue, s.atom);
-    nodes[2 * n + j] = coord_z(s.model, s.chain, s.residue, s.atom);
+    const pdb::NodeSite& c = common_nodes[j];
+    nodes[j] = s.coord_x(c.model, c.chain, c.residue, c.atom);
+    nodes[n + j] = s.coord_y(c.model, c.chain, c.residue, c.atom);
+    nodes[2 * n + j] = s.coord_z(c.model, c.chain, c.residue, c.atom);
   }
 }
 

@@ -63,7 +63,7 @@ bool contact_pairs(int32_t n, const float* first, const float* last, float cutof
   // nodes can have squares that flush to zero and pass a cutoff of zero:
   // the reach is never below 1e-18.
   const double reach = std::max(static_cast<double>(cutoff) * 1.001, 1.0e-18);
-  cg::CellGrid grid_first, grid_last;
+  rec::CellGrid grid_first, grid_last;
   grid_first.build(n, first, first + nn, first + 2 * nn, reach);
   if (grid_first.placed() != n) return false;  // not finite
   grid_last.build(n, last, last + nn, last + 2 * nn, reach);
@@ -205,17 +205,17 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
   const float* b = intermediates.data() + (mm - 1) * w;
   std::vector<float> d(w), disp(w), line(w);
   for (std::size_t q = 0; q < w; ++q) d[q] = b[q] - a[q];
-  const float norm = dotpduct3d(d.data(), d.data(), n);
+  const float norm = rec::dotpduct3d(d.data(), d.data(), n);
   table.rate.assign(mm, 0.0f);
   table.diversity.assign(mm, 0.0f);
   for (std::size_t s = 0; s < mm; ++s) {
     const float* ps = intermediates.data() + s * w;
     for (std::size_t q = 0; q < w; ++q) disp[q] = ps[q] - a[q];
     // Coinciding end steps have no line to progress along: Rate 0.
-    const float rate = norm == 0.0f ? 0.0f : dotpduct3d(disp.data(), d.data(), n) / norm;
+    const float rate = norm == 0.0f ? 0.0f : rec::dotpduct3d(disp.data(), d.data(), n) / norm;
     for (std::size_t q = 0; q < w; ++q) line[q] = rate * d[q] + a[q];
     table.rate[s] = rate;
-    table.diversity[s] = rmsd(n, line.data(), ps);
+    table.diversity[s] = rec::rmsd(n, line.data(), ps);
   }
 }
 
@@ -240,8 +240,8 @@ void energyevaluating(const std::string& first_id, const std::string& second_id,
   EnergyTable table;
   energy_table(p, common_count, step_count, intermediates, table);
 
-  rec::OutFile out(pair_file_name(first_id, second_id,
-                                  rec::join({"_Energy Evaluation[", ace(iteration_count, 2), "].dat"})));
+  rec::OutFile out(pair_file_name(
+      first_id, second_id, rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].dat"})));
   format_energy_table(table, out.buffer());
   out.close();
   step_energies = std::move(table.energy);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pathway/Intermediate_Structures.hpp"
+#include "pathway/types.hpp"
 
 namespace tp {
 

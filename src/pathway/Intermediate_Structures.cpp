@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/records.hpp"
+#include "pathway/Min_RMSD.hpp"
 
 namespace tp {
 

@@ -4,13 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "pathway/Min_RMSD.hpp"
+#include "pathway/types.hpp"
 
 namespace tp {
-
-// Pathway steps: step s (1-based) is the coordinate set of n nodes at offset
-// (s - 1) * 3n.
-using Intermediates = std::vector<float>;
 
 // Larger than any step count a run accepts (a piece whose quotient does not
 // fit in a 4-byte integer counts as this many steps).

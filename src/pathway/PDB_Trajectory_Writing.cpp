@@ -3,6 +3,7 @@
 #include "common/Math_Subroutine.hpp"
 #include "common/records.hpp"
 #include "pathway/B-Color.hpp"
+#include "pathway/Common_Range.hpp"
 
 namespace tp {
 
@@ -35,17 +36,19 @@ void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeM
   bcolor(n, m, motion.dx, motion.dy, motion.dz, motion.colour);
 }
 
-void write_header_group(rec::OutFile& out, const FirstStructure& first, int group) {
+void write_header_group(rec::OutFile& out, const Structure& first, int group) {
   static const rec::Format a80("(A80)");
   const std::vector<std::string>& lines = first.header_lines[static_cast<std::size_t>(group)];
   for (int32_t i = 1; i <= first.header_counts[static_cast<std::size_t>(group)]; ++i)
     out.write(a80, {lines[static_cast<std::size_t>(i - 1)]});
 }
 
-void place_atoms(const FirstStructure& first, const CommonNodes& common_nodes,
-                 int32_t common_count, bool ca_only, std::vector<PlacedRecord>& records) {
-  const RangeBlock& rb = first.range;
+void place_atoms(const Structure& first, const CommonNodes& common_nodes, Placement placement,
+                 std::vector<PlacedRecord>& records) {
+  const RangeBlock rb = range_block(first.range);
   const pdb::Grid<int32_t>& cls = first.residue_class;
+  const auto common_count = static_cast<int32_t>(common_nodes.size());
+  const bool ca_only = placement == Placement::ca_only;
 
   // Common node number of every cell that holds a common node (a cell listed
   // twice keeps the later number).
@@ -123,7 +126,7 @@ void place_atoms(const FirstStructure& first, const CommonNodes& common_nodes,
   }
 }
 
-void write_placed(rec::OutFile& out, const FirstStructure& first,
+void write_placed(rec::OutFile& out, const Structure& first,
                   const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
                   const NodeMotion& motion) {
   //  1-6 "ATOM  "  7-11 serial I5  13-16 atom name A4  18-20 residue name A3
@@ -140,7 +143,7 @@ void write_placed(rec::OutFile& out, const FirstStructure& first,
   const std::vector<float>& colour = motion.colour;
   const std::size_t base = static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(n);
   int32_t seg_model = 0;
-  std::string segment = "00" + ace(seg_model, 2);
+  std::string segment = "00" + rec::ace(seg_model, 2);
   for (const PlacedRecord& p : records) {
     const pdb::ResidueName& res = first.residue_name.data()[p.cell];
     const std::string_view chain(&p.chain, 1);
@@ -150,7 +153,7 @@ void write_placed(rec::OutFile& out, const FirstStructure& first,
     }
     if (p.model != seg_model) {
       seg_model = p.model;
-      segment = "00" + ace(p.model, 2);
+      segment = "00" + rec::ace(p.model, 2);
     }
     const std::size_t k = base + static_cast<std::size_t>(p.node - 1);
     float x = first.coord_x.data()[p.cell];
@@ -176,14 +179,15 @@ void write_placed(rec::OutFile& out, const FirstStructure& first,
 }
 
 void trajectorywriting(const std::string& first_id, const std::string& second_id,
-                       const FirstStructure& first, int32_t common_count, int32_t step_count,
+                       const Structure& first, int32_t step_count,
                        const CommonNodes& common_nodes, const Intermediates& intermediates,
                        int32_t first_model) {
-  const int32_t n = common_count, m = step_count;
+  const auto n = static_cast<int32_t>(common_nodes.size());
+  const int32_t m = step_count;
   NodeMotion motion;
   node_motion(n, m, intermediates, motion);
   std::vector<PlacedRecord> records;
-  place_atoms(first, common_nodes, common_count, false, records);
+  place_atoms(first, common_nodes, Placement::backbone, records);
 
   rec::OutFile out(pair_file_name(first_id, second_id, "_Transition Trajectory.pdb"));
   rec::OutFile& con = rec::OutFile::console();

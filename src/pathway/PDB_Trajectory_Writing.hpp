@@ -7,37 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "pathway/Common_Range.hpp"
-#include "pathway/Common_Residue.hpp"
-#include "pathway/Intermediate_Structures.hpp"
-#include "pdb/pdb.hpp"
+#include "common/records.hpp"
+#include "pathway/types.hpp"
 
 namespace tp {
 
-// The first structure as the writers read it (all grids over its range).
-struct FirstStructure {
-  const RangeBlock& range;
-  const pdb::HeaderLines& header_lines;
-  const pdb::HeaderCounts& header_counts;
-  const pdb::Grid<pdb::AtomName>& atom_name;
-  const pdb::Grid<pdb::ResidueName>& residue_name;
-  const pdb::Grid<float>& coord_x;
-  const pdb::Grid<float>& coord_y;
-  const pdb::Grid<float>& coord_z;
-  const pdb::Grid<int32_t>& residue_class;
-};
-
-// The writers' view of a loaded first structure whose range block is `range`.
-inline FirstStructure first_structure(const RangeBlock& range, const pdb::Structure& s) {
-  return {range,     s.header_lines, s.header_counts, s.atom_name,    s.residue_name,
-          s.coord_x, s.coord_y,      s.coord_z,       s.residue_class};
-}
-
-// Writes "[id1-id2]_Transition Trajectory.pdb" and its console lines.  Atoms
-// are placed through the common-node numbering: the cell of common node j
-// moves with node j.
+// Writes "[id1-id2]_Transition Trajectory.pdb" and its console lines from
+// the first structure `first` (loaded with its header records).  Atoms are
+// placed through the common-node numbering: the cell of common node j moves
+// with node j.
 void trajectorywriting(const std::string& first_id, const std::string& second_id,
-                       const FirstStructure& first, int32_t common_count, int32_t step_count,
+                       const Structure& first, int32_t step_count,
                        const CommonNodes& common_nodes, const Intermediates& intermediates,
                        int32_t first_model);
 
@@ -57,7 +37,7 @@ void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeM
 
 // The header records of group `group` (1: HEADER and TITLE, 5: HELIX, SHEET
 // and TURN), each written whole.
-void write_header_group(rec::OutFile& out, const FirstStructure& first, int group);
+void write_header_group(rec::OutFile& out, const Structure& first, int group);
 
 // One record of a written model: an atom moved with node `node` (blended with
 // node `neighbour` when that is not 0), or a TER record.
@@ -71,13 +51,16 @@ struct PlacedRecord {
   float own_weight = 1.0f, neighbour_weight = 0.0f;
 };
 
-// The records of one model block in writing order.  With `ca_only` only the
-// atoms of slot 2 are placed, each with its own node.
-void place_atoms(const FirstStructure& first, const CommonNodes& common_nodes,
-                 int32_t common_count, bool ca_only, std::vector<PlacedRecord>& records);
+// Which atoms a model block holds: the backbone of amino acids and the P of
+// nucleotides, or only the atoms of slot 2, each with its own node.
+enum class Placement : uint8_t { backbone, ca_only };
+
+// The records of one model block in writing order.
+void place_atoms(const Structure& first, const CommonNodes& common_nodes, Placement placement,
+                 std::vector<PlacedRecord>& records);
 
 // Writes the records for step s (1-based) of n nodes into `out`.
-void write_placed(rec::OutFile& out, const FirstStructure& first,
+void write_placed(rec::OutFile& out, const Structure& first,
                   const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
                   const NodeMotion& motion);
 

@@ -18,10 +18,10 @@ void top_step(int32_t step_count, const std::vector<float>& step_energies, int32
 }
 
 void topengstruc(const std::string& first_id, const std::string& second_id,
-                 const FirstStructure& first, int32_t common_count, int32_t step_count,
-                 const CommonNodes& common_nodes, const Intermediates& intermediates,
-                 const std::vector<float>& step_energies) {
-  const int32_t n = common_count, m = step_count;
+                 const Structure& first, int32_t step_count, const CommonNodes& common_nodes,
+                 const Intermediates& intermediates, const std::vector<float>& step_energies) {
+  const auto n = static_cast<int32_t>(common_nodes.size());
+  const int32_t m = step_count;
   NodeMotion motion;
   node_motion(n, m, intermediates, motion);
 
@@ -35,7 +35,7 @@ void topengstruc(const std::string& first_id, const std::string& second_id,
   con.list({"  "});
 
   std::vector<PlacedRecord> records;
-  place_atoms(first, common_nodes, common_count, true, records);
+  place_atoms(first, common_nodes, Placement::ca_only, records);
 
   rec::OutFile out(pair_file_name(first_id, second_id, "_TopEngStruc.pdb"));
   write_header_group(out, first, 1);

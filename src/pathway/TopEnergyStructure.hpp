@@ -17,8 +17,7 @@ void top_step(int32_t step_count, const std::vector<float>& step_energies, int32
 
 // Reports the top step on the console and writes "[id1-id2]_TopEngStruc.pdb".
 void topengstruc(const std::string& first_id, const std::string& second_id,
-                 const FirstStructure& first, int32_t common_count, int32_t step_count,
-                 const CommonNodes& common_nodes, const Intermediates& intermediates,
-                 const std::vector<float>& step_energies);
+                 const Structure& first, int32_t step_count, const CommonNodes& common_nodes,
+                 const Intermediates& intermediates, const std::vector<float>& step_energies);
 
 }  // namespace tp

@@ -8,6 +8,8 @@
 #include "pathway/Common_Range.hpp"
 #include "pathway/Common_Residue.hpp"
 #include "pathway/Energy_evaluation.hpp"
+#include "pathway/Intermediate_Structures.hpp"
+#include "pathway/Min_RMSD.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/TopEnergyStructure.hpp"
 #include "pathway/Transition_PyMOL.hpp"
@@ -26,17 +28,13 @@ const char* const kParameterFile = "Transition_Pathway.inp";
 
 void read_identifier(rec::InFile& in, std::string& id) {
   in.read("(A4)", {rec::Target(id, 4)});
-  if (!valid_identifier(id))
+  if (rec::trim(id).empty() || !pdb::file_safe_identifier(id))
     refuse({"Error! The structure identifier [", id, "] on line ",
             rec::int_text(in.record_number()), " of [", kParameterFile,
             "] can not stand in a file name: use letters, digits, _ - and . only."});
 }
 
 }  // namespace
-
-bool valid_identifier(std::string_view id) {
-  return !rec::trim(id).empty() && pdb::file_safe_identifier(id);
-}
 
 void read_parameters(RunParameters& p) {
   rec::InFile in(kParameterFile);
@@ -63,10 +61,6 @@ void read_parameters(RunParameters& p) {
   in.close();
 }
 
-void load_structure(const std::string& pdb_id, Structure& s) {
-  pdb::load_structure(pdb_id, s, true);
-}
-
 void read_deformations(const std::string& first_id, const std::string& second_id,
                        int32_t& iteration_count, int32_t common_count, Deformations& deform_a,
                        Deformations& deform_b) {
@@ -85,7 +79,7 @@ void read_deformations(const std::string& first_id, const std::string& second_id
   deform_a.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   deform_b.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   auto read_file = [&](const std::string& id, int32_t i, Deformations& deform) {
-    rec::InFile in(rec::join({"[", id, "]_DfmVector_Iteration", ace(i, 2), ".xyz"}));
+    rec::InFile in(rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(i, 2), ".xyz"}));
     float* set = deform.data() + static_cast<std::size_t>(i - 1) * w;
     for (std::size_t j = 0; j < n; ++j) {
       int32_t ignored = 0;
@@ -131,7 +125,7 @@ void remove_outputs(const std::string& first_id, const std::string& second_id,
                     int32_t iteration_count) {
   for (const std::string& suffix :
        {std::string("_Transition Trajectory.pdb"), std::string("_Transition Trajectory.pml"),
-        rec::join({"_Energy Evaluation[", ace(iteration_count, 2), "].dat"}),
+        rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].dat"}),
         std::string("_TopEngStruc.pdb")}) {
     const std::string name = pair_file_name(first_id, second_id, suffix);
     if (rec::exists(name)) std::remove(name.c_str());
@@ -148,39 +142,32 @@ void confirm() {
 }
 
 void transition_pathway() {
-  // Stage 1: the run parameters.
+  // The run parameters.
   RunParameters p;
   read_parameters(p);
 
-  pdb::LoadOptions& opt = pdb::load_options();
-  opt.first_atom_slot = 1;
-  opt.log_copy = nullptr;
-  opt.hydrogen_slot = true;
-  opt.write_sequence_file = true;
-
-  // Stages 2 and 3: both structures.
+  // Both structures.
   Structure a, b;
-  load_structure(p.first_id, a);
-  load_structure(p.second_id, b);
+  pdb::load_structure(p.first_id, pdb::kPathwayLoad, a);
+  pdb::load_structure(p.second_id, pdb::kPathwayLoad, b);
 
-  // Stages 4 and 5: the common nodes and their coordinates in both structures.
+  // The common nodes and their coordinates in both structures.
   const RangeBlock range_a = range_block(a.range), range_b = range_block(b.range);
   RangeBlock common_range{};
   int32_t common_capacity = 0;
-  commonrange(range_a, range_b, common_range, a.node_count, b.node_count, common_capacity);
+  commonrange(range_a, range_b, common_range, a.node_count(), b.node_count(), common_capacity);
   CommonNodes common_nodes;
   common_nodes.reserve(static_cast<std::size_t>(common_capacity));
-  int32_t common_count = 0;
-  commonresidue(range_a, range_b, common_range, a.residue_class, b.residue_class, a.residue_name,
-                b.residue_name, a.atom_name, common_count, common_nodes);
-  if (common_count == 0)
+  commonresidue(a, b, common_range, common_nodes);
+  if (common_nodes.empty())
     refuse({"Error! The two structures have no common node: check their residue ranges, ",
             "residue names and [PDB Nodes Atoms.inp]."});
+  const auto common_count = static_cast<int32_t>(common_nodes.size());
   CoordSet nodes_a, nodes_b;
-  common_coordinates(common_nodes, common_count, a.coord_x, a.coord_y, a.coord_z, nodes_a);
-  common_coordinates(common_nodes, common_count, b.coord_x, b.coord_y, b.coord_z, nodes_b);
+  common_coordinates(common_nodes, a, nodes_a);
+  common_coordinates(common_nodes, b, nodes_b);
 
-  // Stages 6 to 8: deformations, RMSD check and step planning.
+  // Deformations, RMSD check and step planning.
   Deformations deform_a, deform_b;
   read_deformations(p.first_id, p.second_id, p.iteration_count, common_count, deform_a, deform_b);
   RmsdTable rmsd_table;
@@ -190,27 +177,26 @@ void transition_pathway() {
   int32_t step_count = 0;
   plan_steps(p.rmsd_interval, min_rmsd, rmsd_table, p.iteration_count, common_count, step_count);
 
-  // Stage 9: the confirmation.
+  // The confirmation, then the earlier run's outputs of the pair removed.
   confirm();
   remove_outputs(p.first_id, p.second_id, p.iteration_count);
 
-  // Stage 10: the intermediate structures.
+  // The intermediate structures.
   Intermediates intermediates;
   interstru(common_count, p.iteration_count, step_count, p.rmsd_interval, nodes_a, nodes_b,
             deform_a, deform_b, rmsd_table, intermediates);
 
-  // Stages 11 to 14: trajectory, movie script, energy table, top-energy structure.
-  const FirstStructure first = first_structure(range_a, a);
-  trajectorywriting(p.first_id, p.second_id, first, common_count, step_count, common_nodes,
-                    intermediates, p.first_model);
+  // The outputs: trajectory, movie script, energy table, top-energy structure.
+  trajectorywriting(p.first_id, p.second_id, a, step_count, common_nodes, intermediates,
+                    p.first_model);
   transpymol(p.first_id, p.second_id, step_count);
   std::vector<float> step_energies;
   energyevaluating(p.first_id, p.second_id, common_count, step_count, p.iteration_count,
                    intermediates, step_energies);
-  topengstruc(p.first_id, p.second_id, first, common_count, step_count, common_nodes,
-              intermediates, step_energies);
+  topengstruc(p.first_id, p.second_id, a, step_count, common_nodes, intermediates,
+              step_energies);
 
-  // Stage 15: the normal end.
+  // The normal end.
   rec::stop();
 }
 

@@ -64,7 +64,7 @@ const Tables& tables() {
 
 }  // namespace
 
-int32_t aaa(const AtomName& name) {
+int32_t aaa(const AtomName& name, HydrogenSlot hydrogens) {
   const Tables& t = tables();
   const uint32_t key = pack4(name.data());
   for (std::size_t i = 0; i < t.atoms.size(); ++i) {
@@ -73,7 +73,7 @@ int32_t aaa(const AtomName& name) {
       return n <= 37 ? n : n + 2;
     }
   }
-  if (load_options().hydrogen_slot && name[0] == 'H') return kHydrogenSlot;
+  if (hydrogens == HydrogenSlot::own && name[0] == 'H') return kHydrogenSlot;
   return kOtherSlot;
 }
 

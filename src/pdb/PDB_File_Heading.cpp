@@ -29,7 +29,9 @@ std::string_view group_title(int32_t group) {
 
 }  // namespace
 
-void headpdb(std::string_view pdb_id, HeaderLines& header_lines, HeaderCounts& header_counts) {
+void headpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) {
+  HeaderLines& header_lines = s.header_lines;
+  HeaderCounts& header_counts = s.header_counts;
   header_counts.fill(0);
   std::array<int64_t, kHeaderGroups + 1> dropped{};
 
@@ -62,8 +64,8 @@ void headpdb(std::string_view pdb_id, HeaderLines& header_lines, HeaderCounts& h
   for (int32_t g = 1; g <= kHeaderGroups; ++g) {
     const int64_t n = dropped[static_cast<std::size_t>(g)];
     if (n == 0) continue;
-    detail::say(
-        rec::layout("(A)"),
+    options.echo().write(
+        "(A)",
         {rec::join({"Warning! [", file, "] holds ", detail::int_text(n + kHeaderCapacity), " ",
                     group_title(g), " records ahead of the first atom; only the first ",
                     detail::int_text(kHeaderCapacity), " are kept."})});

@@ -5,44 +5,45 @@
 
 namespace pdb {
 
-void readpdb(std::string_view pdb_id, const Range& range, int32_t& load_status,
-             Grid<AtomName>& atom_name, Grid<ResidueName>& residue_name, Grid<float>& coord_x,
-             Grid<float>& coord_y, Grid<float>& coord_z, Grid<float>& b_factor,
-             Grid<int32_t>& residue_class) {
+void readpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) {
   using detail::int_text;
-  if (load_status != kStatusOk) {
-    rec::stop_error(rec::join({"Error! readpdb: structure load status ", int_text(load_status)}));
+  if (s.load_status != kStatusOk) {
+    rec::stop_error(rec::join({"Error! readpdb: structure load status ", int_text(s.load_status)}));
   }
-  for (const Range* g :
-       {&atom_name.range(), &residue_name.range(), &coord_x.range(), &coord_y.range(),
-        &coord_z.range(), &b_factor.range(), &residue_class.range()}) {
-    detail::check_grid("readpdb", range, *g);
-  }
-  residue_class.fill(0);
+  const Range& range = s.range;
+  s.atom_name.create(pdb_id, range);
+  s.residue_name.create(pdb_id, range);
+  s.coord_x.create(pdb_id, range);
+  s.coord_y.create(pdb_id, range);
+  s.coord_z.create(pdb_id, range);
+  s.b_factor.create(pdb_id, range);
+  s.residue_class.create(pdb_id, range);
+  const Grid<int32_t>& residue_class = s.residue_class;
 
+  const rec::Echo echo = options.echo();
   const std::string file = detail::pdb_file(pdb_id);
-  if (!rec::exists(file)) detail::no_pdb_file(pdb_id);  // gone since it was scanned
+  if (!rec::exists(file)) detail::no_pdb_file(pdb_id, echo);  // gone since it was scanned
 
   rec::InFile in(file);
   std::string_view line;
   int32_t model = 1;
   detail::AtomRecord atom;
-  AtomName* names = atom_name.data();
-  ResidueName* residues = residue_name.data();
-  float* xs = coord_x.data();
-  float* ys = coord_y.data();
-  float* zs = coord_z.data();
-  float* bs = b_factor.data();
-  int32_t* classes = residue_class.data();
+  AtomName* names = s.atom_name.data();
+  ResidueName* residues = s.residue_name.data();
+  float* xs = s.coord_x.data();
+  float* ys = s.coord_y.data();
+  float* zs = s.coord_z.data();
+  float* bs = s.b_factor.data();
+  int32_t* classes = s.residue_class.data();
   while (in.next(line)) {
     if (detail::starts_with(line, "MODEL")) {
       detail::read_model_number(in, line, model);
     } else if (detail::starts_with(line, "ATOM")) {
-      detail::read_atom_record(in, line, atom);
+      detail::read_atom_record(in, line, atom, detail::Coordinates::read);
       const int32_t cls = residue_class_of(atom.residue_name);
       if (cls == 0) continue;
       const int32_t chain = chainindex(atom.chain);
-      const int32_t slot = aaa(atom.atom_name);
+      const int32_t slot = aaa(atom.atom_name, options.hydrogens);
       if (!residue_class.contains(model, chain, atom.residue, slot)) {
         if (model < range.model_low || model > range.model_high) {
           in.fail("reading the ATOM record",
@@ -68,8 +69,8 @@ void readpdb(std::string_view pdb_id, const Range& range, int32_t& load_status,
   in.close();
 
   static const std::string blank7(7, ' ');
-  detail::say_list({blank7});
-  detail::say_list({rec::pad(pdb_id, 4), "  Successfully read in!"});
+  echo.list({blank7});
+  echo.list({rec::pad(pdb_id, 4), "  Successfully read in!"});
 }
 
 }  // namespace pdb

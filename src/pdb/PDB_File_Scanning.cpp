@@ -1,7 +1,6 @@
 // Structure scanning: the index bounds (Range) of a structure file and its
-// secondary-structure counts; the library settings; the ATOM and MODEL
-// record readers and the console and check helpers shared with the other
-// source units of the library.
+// secondary-structure counts; the ATOM and MODEL record readers and the
+// message helpers shared with the other source units of the library.
 #include <cmath>
 #include <cstring>
 
@@ -10,34 +9,10 @@
 
 namespace pdb {
 
-LoadOptions& load_options() {
-  static LoadOptions options;
-  return options;
-}
-
 namespace detail {
 
-void check_grid(std::string_view routine, const Range& r, const Range& g) {
-  if (r.model_low != g.model_low || r.model_high != g.model_high || r.chain_low != g.chain_low ||
-      r.chain_high != g.chain_high || r.residue_low != g.residue_low ||
-      r.residue_high != g.residue_high || r.atom_low != g.atom_low || r.atom_high != g.atom_high) {
-    rec::stop_error(rec::join(
-        {"Error! ", routine, ": the structure arrays are not allocated over the scanned range."}));
-  }
-}
-
-void say_list(std::initializer_list<rec::Item> items) {
-  rec::OutFile::console().list(items);
-  if (rec::OutFile* log = load_options().log_copy) log->list(items);
-}
-
-void say(const rec::Format& f, std::initializer_list<rec::Item> items) {
-  rec::OutFile::console().write(f, items);
-  if (rec::OutFile* log = load_options().log_copy) log->write(f, items);
-}
-
-void no_pdb_file(std::string_view pdb_id) {
-  say_list({"Error: PDB file does not exists! [PDBid] : ", rec::pad(pdb_id, 4)});
+void no_pdb_file(std::string_view pdb_id, const rec::Echo& echo) {
+  echo.list({"Error: PDB file does not exists! [PDBid] : ", rec::pad(pdb_id, 4)});
   rec::stop_error();
 }
 
@@ -50,13 +25,16 @@ void text_field(std::string_view field, std::array<char, N>& out) {
   if (!field.empty()) std::memcpy(out.data(), field.data(), std::min(field.size(), N));
 }
 
+// What a numeric field should have held.
+enum class Wanted : uint8_t { integer, real };
+
 // `where`: the columns, the field and its edit item, as in
 // "columns 23-26 (residue sequence number, I4)".
 [[noreturn]] void bad_number(const rec::InFile& in, std::string_view record, std::string_view where,
-                             std::string_view value, bool integer) {
+                             std::string_view value, Wanted wanted) {
   in.fail(rec::join({"reading the ", record, " record"}),
-          rec::join(
-              {"\"", value, "\" in ", where, integer ? " is not an integer" : " is not a number"}));
+          rec::join({"\"", value, "\" in ", where,
+                     wanted == Wanted::integer ? " is not an integer" : " is not a number"}));
 }
 
 // A field that is certainly a valid Fw.d number: blanks, an optional sign,
@@ -89,19 +67,22 @@ void real_field(const rec::InFile& in, std::string_view line, std::size_t first,
   const std::string_view f = rec::columns(line, first, width);
   if (!value && plain_real(f)) return;
   float v = 0.0f;
-  if (!rec::to_real(f, decimals, v) || !std::isfinite(v)) bad_number(in, "ATOM", where, f, false);
+  if (!rec::to_real(f, decimals, v) || !std::isfinite(v))
+    bad_number(in, "ATOM", where, f, Wanted::real);
   if (value) *value = v;
 }
 
 }  // namespace
 
-void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& atom, bool values) {
+void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& atom,
+                      Coordinates coordinates) {
+  const bool values = coordinates == Coordinates::read;
   text_field(rec::columns(line, 13, 4), atom.atom_name);     // 13-16 A4
   text_field(rec::columns(line, 18, 3), atom.residue_name);  // 18-20 A3
   atom.chain = line.size() >= 22 ? line[21] : ' ';           // 22    A1
   const std::string_view f = rec::columns(line, 23, 4);      // 23-26 I4
   if (!rec::to_int(f, atom.residue)) {
-    bad_number(in, "ATOM", "columns 23-26 (residue sequence number, I4)", f, true);
+    bad_number(in, "ATOM", "columns 23-26 (residue sequence number, I4)", f, Wanted::integer);
   }
   real_field(in, line, 31, 8, 3, "columns 31-38 (x, F8.3)", values ? &atom.x : nullptr);
   real_field(in, line, 39, 8, 3, "columns 39-46 (y, F8.3)", values ? &atom.y : nullptr);
@@ -139,14 +120,14 @@ bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& mo
   if (std::size_t star = value.find('*'); star != std::string_view::npos) {
     int32_t repeat = 0;
     if (!rec::to_int(value.substr(0, star), repeat) || repeat <= 0 || star == 0) {
-      bad_number(in, "MODEL", "the model number (free-form integer)", value, true);
+      bad_number(in, "MODEL", "the model number (free-form integer)", value, Wanted::integer);
     }
     value = value.substr(star + 1);
     if (value.empty()) return false;  // r* : r null values
   }
   int32_t v = 0;
   if (!rec::to_int(value, v))
-    bad_number(in, "MODEL", "the model number (free-form integer)", value, true);
+    bad_number(in, "MODEL", "the model number (free-form integer)", value, Wanted::integer);
   model = v;
   return true;
 }
@@ -178,28 +159,34 @@ namespace {
 constexpr int32_t kMaxSheet = 999;
 
 // Status messages of a failed load: one free-form line, copied to the log.
-[[noreturn]] void report_status(std::string_view pdb_id, int32_t load_status, char chain) {
-  if (load_status == kStatusNoFile) detail::no_pdb_file(pdb_id);
+[[noreturn]] void report_status(std::string_view pdb_id, int32_t load_status, char chain,
+                                const rec::Echo& echo) {
+  if (load_status == kStatusNoFile) detail::no_pdb_file(pdb_id, echo);
   if (load_status == kStatusBadChain) {
-    detail::say_list({"Error: there is something wrong with the Chain Name [A1] : ",
-                      std::string_view(&chain, 1)});
+    echo.list({"Error: there is something wrong with the Chain Name [A1] : ",
+               std::string_view(&chain, 1)});
   } else {
-    detail::say_list({"Error: structure load status ", load_status});
+    echo.list({"Error: structure load status ", load_status});
   }
   rec::stop_error();
 }
 
 }  // namespace
 
-void scanpdb(std::string_view pdb_id, Range& range, int32_t& helix_count, int32_t& sheet_count,
-             int32_t& strand_count, int32_t& turn_count, int32_t& load_status) {
+void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) {
+  Range& range = s.range;
+  int32_t& load_status = s.load_status;
+  int32_t& helix_count = s.helix_count;
+  int32_t& sheet_count = s.sheet_count;
+  int32_t& strand_count = s.strand_count;
+  int32_t& turn_count = s.turn_count;
   range.model_low = 9999;
   range.model_high = -999;
   range.chain_low = 9999;
   range.chain_high = -999;
   range.residue_low = 9999;
   range.residue_high = -999;
-  range.atom_low = load_options().first_atom_slot;
+  range.atom_low = options.first_atom_slot;
   range.atom_high = 100;
 
   const std::string id = rec::pad(pdb_id, 4);
@@ -223,7 +210,7 @@ void scanpdb(std::string_view pdb_id, Range& range, int32_t& helix_count, int32_
           range.model_high = std::max(range.model_high, model);
         }
       } else if (detail::starts_with(line, "ATOM")) {
-        detail::read_atom_record(in, line, atom, false);  // the scan needs no coordinates
+        detail::read_atom_record(in, line, atom, detail::Coordinates::check);
         if (residue_class_of(atom.residue_name) > 0) {
           range.residue_low = std::min(range.residue_low, atom.residue);
           range.residue_high = std::max(range.residue_high, atom.residue);
@@ -260,7 +247,7 @@ void scanpdb(std::string_view pdb_id, Range& range, int32_t& helix_count, int32_
                         std::string_view where, int32_t& count) {
       const std::string_view f = rec::columns(line, first, width);
       int32_t v = 0;
-      if (!rec::to_int(f, v)) detail::bad_number(in, record, where, f, true);
+      if (!rec::to_int(f, v)) detail::bad_number(in, record, where, f, detail::Wanted::integer);
       count = std::max(count, v);
     };
     while (in.next(line)) {
@@ -279,29 +266,25 @@ void scanpdb(std::string_view pdb_id, Range& range, int32_t& helix_count, int32_
     in.close();
   }
 
-  if (load_status != kStatusOk) report_status(pdb_id, load_status, bad_chain);
+  const rec::Echo echo = options.echo();
+  if (load_status != kStatusOk) report_status(pdb_id, load_status, bad_chain, echo);
 
   static const std::string rule(63, '_');
   static const std::string blank59(59, ' ');
-  auto report = [&](rec::OutFile& out) {
-    out.write("(A)", {rule});
-    out.write("(A,A4,A)", {"Reading File : ", id, ".pdb"});
-    out.list({blank59});
-    out.write("(A,I5,A,I5)", {"Model   Range  : ", range.model_low, " to ", range.model_high});
-    out.write("(A,I5,A,I5)", {"Chain   Range  : ", range.chain_low, " to ", range.chain_high});
-    out.write("(A,I5,A,I5)", {"Residue Range  : ", range.residue_low, " to ", range.residue_high});
-    out.list({blank59});
-    out.write("(A,I5)", {"Helix   Number : ", helix_count});
-    out.write("(A,I5)", {"Sheet   Number : ", sheet_count});
-    out.write("(A,I5)", {"Strand  Number : ", strand_count});
-    out.write("(A,I5)", {"Turn    Number : ", turn_count});
-    out.write("(A)", {rule});
-    out.list({blank59});
-  };
-  rec::OutFile& console = rec::OutFile::console();
-  report(console);
-  if (rec::OutFile* log = load_options().log_copy) report(*log);
-  console.write("(A)", {"Initializing the Array . . . . . ."});
+  echo.write("(A)", {rule});
+  echo.write("(A,A4,A)", {"Reading File : ", id, ".pdb"});
+  echo.list({blank59});
+  echo.write("(A,I5,A,I5)", {"Model   Range  : ", range.model_low, " to ", range.model_high});
+  echo.write("(A,I5,A,I5)", {"Chain   Range  : ", range.chain_low, " to ", range.chain_high});
+  echo.write("(A,I5,A,I5)", {"Residue Range  : ", range.residue_low, " to ", range.residue_high});
+  echo.list({blank59});
+  echo.write("(A,I5)", {"Helix   Number : ", helix_count});
+  echo.write("(A,I5)", {"Sheet   Number : ", sheet_count});
+  echo.write("(A,I5)", {"Strand  Number : ", strand_count});
+  echo.write("(A,I5)", {"Turn    Number : ", turn_count});
+  echo.write("(A)", {rule});
+  echo.list({blank59});
+  rec::OutFile::console().write("(A)", {"Initializing the Array . . . . . ."});
 }
 
 }  // namespace pdb

@@ -7,13 +7,11 @@
 
 namespace pdb {
 
-void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& atom_name,
-             const Grid<ResidueName>& residue_name, const Grid<int32_t>& residue_class,
-             int32_t node_count, NodeTable& node_table, Grid<int32_t>& node_number) {
-  (void)residue_name;
-  detail::check_grid("sequpdb", range, atom_name.range());
-  detail::check_grid("sequpdb", range, residue_class.range());
-  detail::check_grid("sequpdb", range, node_number.range());
+void sequpdb(std::string_view pdb_id, const LoadOptions& options, int32_t node_count,
+             Structure& s) {
+  const Range& range = s.range;
+  Grid<int32_t>& node_number = s.node_number;
+  node_number.create(pdb_id, range);
 
   std::vector<AtomName> names;
   if (!read_node_atom_names(names)) {
@@ -22,7 +20,6 @@ void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& 
         {rec::pad(pdb_id, 4), "  Error! Can not find the [PDB Nodes Atoms.inp] file."});
     rec::stop_error();
   }
-  node_number.fill(0);
 
   // Nodes are numbered visiting model (outermost), chain, residue, atom slot
   // (innermost), and within one element in list order.  The grid is laid out
@@ -49,9 +46,9 @@ void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& 
     int32_t entry;  // list entry
   };
   std::vector<Match> matches;
-  const AtomName* atoms = atom_name.data();
-  const int32_t* classes = residue_class.data();
-  const int64_t size = static_cast<int64_t>(residue_class.size());
+  const AtomName* atoms = s.atom_name.data();
+  const int32_t* classes = s.residue_class.data();
+  const int64_t size = static_cast<int64_t>(s.residue_class.size());
   for (int64_t at = 0; at < size; ++at) {
     if (classes[at] <= 0) continue;
     for (std::size_t e = 0; e < names.size(); ++e) {
@@ -72,7 +69,7 @@ void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& 
                                detail::int_text(node_count), " were counted before."}));
   }
 
-  const bool listing = load_options().write_sequence_file;
+  const bool listing = options.sequence_file == SequenceFile::write;
   rec::OutFile out;
   if (listing) {
     out.open(rec::join({rec::pad(pdb_id, 4), "_Sequence.dat"}));
@@ -81,6 +78,7 @@ void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& 
   // (I12,4(4x,I5)):  1-12 node, 17-21 model, 26-30 chain index,
   //                  35-39 residue, 44-48 atom slot
   static const rec::Format row("(I12,4(4x,I5))");
+  NodeTable& node_table = s.node_table;
   node_table.assign(matches.size(), NodeSite{});
   int32_t* numbers = node_number.data();
   int32_t k = 0;

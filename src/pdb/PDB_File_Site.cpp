@@ -30,16 +30,11 @@ bool read_node_atom_names(std::vector<AtomName>& names) {
   return true;
 }
 
-void sitepdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& atom_name,
-             const Grid<ResidueName>& residue_name, const Grid<int32_t>& residue_class,
-             int32_t& node_count) {
-  (void)residue_name;
-  detail::check_grid("sitepdb", range, atom_name.range());
-  detail::check_grid("sitepdb", range, residue_class.range());
-
+int32_t sitepdb(std::string_view pdb_id, const LoadOptions& options, const Structure& s) {
+  const rec::Echo echo = options.echo();
   std::vector<AtomName> names;
   if (!read_node_atom_names(names)) {
-    detail::say_list(
+    echo.list(
         {rec::pad(pdb_id, 4), "  Error! Can not find the [PDB Nodes Atoms.inp] file."});
     rec::stop_error();
   }
@@ -47,9 +42,9 @@ void sitepdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& 
   // Every (grid element, list entry) pair of equal names counts once; the
   // order of the visit does not change a count, so the grid is read as laid out.
   int64_t count = 0;
-  const AtomName* atoms = atom_name.data();
-  const int32_t* classes = residue_class.data();
-  const std::size_t n = residue_class.size();
+  const AtomName* atoms = s.atom_name.data();
+  const int32_t* classes = s.residue_class.data();
+  const std::size_t n = s.residue_class.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (classes[i] <= 0) continue;
     for (const AtomName& listed : names) count += listed == atoms[i] ? 1 : 0;
@@ -58,11 +53,12 @@ void sitepdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& 
     rec::stop_error(rec::join({"Error! [", detail::pdb_file(pdb_id), "] has ",
                                detail::int_text(count), " nodes, too many to number."}));
   }
-  node_count = static_cast<int32_t>(count);
+  const auto node_count = static_cast<int32_t>(count);
 
   static const std::string blank3(3, ' ');
-  detail::say_list({blank3});
-  detail::say(rec::layout("(A,I)"), {"The total nodes numbe is : ", node_count});
+  echo.list({blank3});
+  echo.write("(A,I)", {"The total nodes numbe is : ", node_count});
+  return node_count;
 }
 
 }  // namespace pdb

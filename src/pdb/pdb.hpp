@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Echo.hpp"
 #include "common/records.hpp"
 
 namespace pdb {
@@ -23,15 +24,39 @@ struct Range {
   int32_t atom_low = 0, atom_high = 0;
 };
 
-// Library settings, fixed by each program before its first load
-// (`log_copy` is set per structure by the ANM routes).
+// How a program loads its structures; each program passes its preset below.
+// Hydrogen names outside the atom-name table: slot 94 of their own, or slot
+// 99 with every other unlisted name.
+enum class HydrogenSlot : uint8_t { own, other };
+// Whether sequpdb writes the listing pdb_id + "_Sequence.dat".
+enum class SequenceFile : uint8_t { write, none };
+// Whether the header records are captured for the structure writers.
+enum class Headers : uint8_t { capture, skip };
+
 struct LoadOptions {
   int32_t first_atom_slot = 1;
+  HydrogenSlot hydrogens = HydrogenSlot::own;
+  SequenceFile sequence_file = SequenceFile::write;
+  Headers headers = Headers::capture;
   rec::OutFile* log_copy = nullptr;  // console lines of a load are written here too
-  bool hydrogen_slot = true;         // names beginning with "H" share slot 94
-  bool write_sequence_file = true;   // sequpdb writes pdb_id + "_Sequence.dat"
+
+  // The console, and the log copy when there is one.
+  rec::Echo echo() const { return rec::Echo(log_copy); }
 };
-LoadOptions& load_options();
+
+// The pathway program: slots from 1, own hydrogen slot, the sequence
+// listing, the header records.
+inline constexpr LoadOptions kPathwayLoad{1, HydrogenSlot::own, SequenceFile::write,
+                                          Headers::capture, nullptr};
+// The anm_hessian program: slots from 0, no hydrogen slot, no listing, no
+// header records; its routes copy the console lines into their log.
+inline constexpr LoadOptions kAnmLoad{0, HydrogenSlot::other, SequenceFile::none, Headers::skip,
+                                      nullptr};
+// `options` with the console lines of the load copied into `log`.
+inline LoadOptions logged(LoadOptions options, rec::OutFile& log) {
+  options.log_copy = &log;
+  return options;
+}
 
 using AtomName = std::array<char, 4>;
 using ResidueName = std::array<char, 3>;
@@ -119,49 +144,25 @@ int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,
 bool file_safe_identifier(std::string_view pdb_id);
 
 // PDB_Amino_Acids_Atom -----------------------------------------------------
-int32_t aaa(const AtomName& name);  // atom slot 1..37, 40..94 or 99
+// Atom slot 1..37, 40..93, 94 (a hydrogen with HydrogenSlot::own) or 99.
+int32_t aaa(const AtomName& name, HydrogenSlot hydrogens);
 // Residue class of a residue name: 1 amino acid, 2 nucleotide, 0 other.
 int32_t residue_class_of(const ResidueName& name);
 
-// PDB_File_Scanning --------------------------------------------------------
-void scanpdb(std::string_view pdb_id, Range& range, int32_t& helix_count, int32_t& sheet_count,
-             int32_t& strand_count, int32_t& turn_count, int32_t& load_status);
-
-// PDB_File_Reading ---------------------------------------------------------
-void readpdb(std::string_view pdb_id, const Range& range, int32_t& load_status,
-             Grid<AtomName>& atom_name, Grid<ResidueName>& residue_name, Grid<float>& coord_x,
-             Grid<float>& coord_y, Grid<float>& coord_z, Grid<float>& b_factor,
-             Grid<int32_t>& residue_class);
-
-// PDB_File_Heading ---------------------------------------------------------
+// Header records --------------------------------------------------------
 inline constexpr int32_t kHeaderGroups = 100;
 inline constexpr int32_t kHeaderCapacity = 5000;
 // header_lines[g][n - 1] is line n of group g (g = 1..100; index 0 unused);
 // header_counts[g] is the number of lines of group g.
 using HeaderLines = std::array<std::vector<std::string>, kHeaderGroups + 1>;
 using HeaderCounts = std::array<int32_t, kHeaderGroups + 1>;
-void headpdb(std::string_view pdb_id, HeaderLines& header_lines, HeaderCounts& header_counts);
 
-// PDB_File_Site ------------------------------------------------------------
-inline constexpr const char* kNodeListFile = "PDB Nodes Atoms.inp";
-// Reads the node-atom list of "PDB Nodes Atoms.inp" (names up to the "===="
-// line).  False when the file does not exist; a list without its terminator
-// or with more than 100 names stops the run.
-bool read_node_atom_names(std::vector<AtomName>& names);
-void sitepdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& atom_name,
-             const Grid<ResidueName>& residue_name, const Grid<int32_t>& residue_class,
-             int32_t& node_count);
-
-// PDB_File_Sequence --------------------------------------------------------
+// Node sites --------------------------------------------------------------
 struct NodeSite {
   int32_t model, chain, residue, atom;
 };
 using NodeTable = std::vector<NodeSite>;  // node k is element k - 1
-void sequpdb(std::string_view pdb_id, const Range& range, const Grid<AtomName>& atom_name,
-             const Grid<ResidueName>& residue_name, const Grid<int32_t>& residue_class,
-             int32_t node_count, NodeTable& node_table, Grid<int32_t>& node_number);
 
-// PDB_File_Loading ---------------------------------------------------------
 // One loaded structure: everything the loading sequence fills.
 struct Structure {
   Range range;
@@ -171,15 +172,45 @@ struct Structure {
   Grid<ResidueName> residue_name;
   Grid<float> coord_x, coord_y, coord_z, b_factor;
   Grid<int32_t> residue_class;
-  HeaderLines header_lines;  // filled only with `with_headers`
+  HeaderLines header_lines;  // filled only with Headers::capture
   HeaderCounts header_counts{};
-  int32_t node_count = 0;
   NodeTable node_table;
   Grid<int32_t> node_number;
+
+  int32_t node_count() const { return static_cast<int32_t>(node_table.size()); }
 };
-// The loading sequence of both programs: scanpdb, the grids over the Range,
-// readpdb, headpdb (with `with_headers`), sitepdb, the node_number grid,
-// sequpdb (which fills node_table).
-void load_structure(std::string_view pdb_id, Structure& s, bool with_headers);
+
+// PDB_File_Scanning --------------------------------------------------------
+// Fills the range, the secondary-structure counts and the load status of `s`.
+void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s);
+
+// PDB_File_Reading ---------------------------------------------------------
+// Allocates the grids of `s` over its scanned range and reads the atoms.
+void readpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s);
+
+// PDB_File_Heading ---------------------------------------------------------
+// Fills the header lines and counts of `s`.
+void headpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s);
+
+// PDB_File_Site ------------------------------------------------------------
+inline constexpr const char* kNodeListFile = "PDB Nodes Atoms.inp";
+// Reads the node-atom list of "PDB Nodes Atoms.inp" (names up to the "===="
+// line).  False when the file does not exist; a list without its terminator
+// or with more than 100 names stops the run.
+bool read_node_atom_names(std::vector<AtomName>& names);
+// The number of node atoms of a read structure, with its console line.
+int32_t sitepdb(std::string_view pdb_id, const LoadOptions& options, const Structure& s);
+
+// PDB_File_Sequence --------------------------------------------------------
+// Numbers the node atoms of `s` in sequence order: its node table and
+// node_number grid.  A count other than `node_count`, the count of sitepdb,
+// stops the run.
+void sequpdb(std::string_view pdb_id, const LoadOptions& options, int32_t node_count,
+             Structure& s);
+
+// PDB_File_Loading ---------------------------------------------------------
+// The loading sequence of both programs: scanpdb, readpdb, headpdb (with
+// Headers::capture), sitepdb, sequpdb.
+void load_structure(std::string_view pdb_id, const LoadOptions& options, Structure& s);
 
 }  // namespace pdb

@@ -23,12 +23,14 @@ struct AtomRecord {
   int32_t residue;
   float x, y, z, b;
 };
+// What read_atom_record does with the coordinates and the temperature factor:
+// converts them, or only checks them (the scan stops on them as the read
+// would) and leaves x, y, z, b of the record as they are.
+enum class Coordinates : uint8_t { read, check };
 // Reads the fields of `line` (the current record of `in`); a used numeric
-// field that does not convert is a fatal conversion failure of `in`.  With
-// `values` false the coordinates and the temperature factor are only checked
-// (the scan stops on them as the read would) and `atom` keeps its x, y, z, b.
+// field that does not convert is a fatal conversion failure of `in`.
 void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& atom,
-                      bool values = true);
+                      Coordinates coordinates);
 
 // The model number of a MODEL record: the line read free-form as a text and
 // then an integer.  False when the read leaves the integer unset (a slash or
@@ -60,13 +62,6 @@ using rec::int_text;
 
 // The console line of a structure file that does not exist (copied to the
 // log), then the stop after an error.
-[[noreturn]] void no_pdb_file(std::string_view pdb_id);
-
-// Stops the run when a grid is not allocated over `range`.
-void check_grid(std::string_view routine, const Range& range, const Range& grid);
-
-// One console line, written once more to the log copy when it is set.
-void say_list(std::initializer_list<rec::Item> items);
-void say(const rec::Format& f, std::initializer_list<rec::Item> items);
+[[noreturn]] void no_pdb_file(std::string_view pdb_id, const rec::Echo& echo);
 
 }  // namespace pdb::detail

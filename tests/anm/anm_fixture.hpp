@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/records.hpp"
+#include "support/structure_records.hpp"
 #include "support/test_support.hpp"
 
 namespace anmtest {
@@ -28,29 +29,7 @@ inline std::string lines(std::initializer_list<std::string> ls) {
   return out;
 }
 
-inline std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t p = 0;
-  while (p < text.size()) {
-    const std::size_t e = text.find('\n', p);
-    if (e == std::string::npos) {
-      out.push_back(text.substr(p));
-      break;
-    }
-    out.push_back(text.substr(p, e - p));
-    p = e + 1;
-  }
-  return out;
-}
-
-// An ATOM record with the used fields in their PDB columns.
-inline std::string atom(int32_t serial, std::string_view name, std::string_view residue, char chain,
-                        int32_t number, double x, double y, double z) {
-  static const rec::Format f("(A6,I5,1x,A4,1x,A3,1x,A1,I4,4x,3F8.3,2F6.2)");
-  return rec::format(f, {"ATOM  ", serial, rec::pad(name, 4), rec::pad(residue, 3),
-                         std::string_view(&chain, 1), number, x, y, z, 1.0, 0.0}) +
-         "\n";
-}
+using ts::lines_of;
 
 // A node file: the count, then one line x y z per node.
 inline std::string xyz(const std::vector<std::vector<double>>& nodes) {

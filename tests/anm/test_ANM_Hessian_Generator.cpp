@@ -64,15 +64,15 @@ TEST(AnmDriver, RouteFollowsTheFilesPresent) {
   d.list({"both", "xyzo"});
   d.params("5.0", "1.0");
   d.node_atoms();
-  const std::string pdb = anmtest::atom(1, " CA ", "ALA", 'A', 1, 0, 0, 0) +
-                          anmtest::atom(2, " CA ", "GLY", 'A', 2, 2, 0, 0);
+  const std::string pdb = ts::atom({}) +
+                          ts::atom({.residue = "GLY", .number = 2, .x = 2});
   d.write("both.pdb", pdb);
   d.write("both.xyz", "3\n0 0 0\n1 0 0\n2 0 0\n");
   d.write("xyzo.xyz", kTwoNodes);
   ASSERT_EQ(d.run().status, 0);
   EXPECT_TRUE(d.has("both_Hessian.log"));  // the structure file wins
   EXPECT_FALSE(d.has("both_Hessian XYZ.log"));
-  EXPECT_EQ(anmtest::split_lines(d.read("both_Hessian.dat")).size(), 4u);
+  EXPECT_EQ(anmtest::lines_of(d.read("both_Hessian.dat")).size(), 4u);
   EXPECT_TRUE(d.has("xyzo_Hessian XYZ.log"));
 
   // With "spherical_pertubation.inp" the structure takes the spherical route,
@@ -110,12 +110,11 @@ TEST(AnmDriver, IdentifiersThatCannotBeFileNamesAreSkipped) {
     d.write("twon.xyz", kTwoNodes);
     const auto r = d.run();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(anmtest::split_lines(r.out)[0],
+    EXPECT_EQ(anmtest::lines_of(r.out)[0],
               std::string("Error! Identifier [") + c.shown +
                   "] holds a character other than letters, digits, _ - and . : skipped");
     EXPECT_TRUE(d.has("twon_Hessian.dat"));
   }
-  for (const char* ok : {"1ake", "1ab ", "a_b-", "x.y ", "    "}) EXPECT_TRUE(anm::valid_identifier(ok)) << ok;
 }
 
 TEST(AnmDriver, ExitStatusZeroOnlyWhenEveryIdentifierHasItsHessian) {
@@ -183,7 +182,7 @@ TEST(AnmDriver, AnEarlierRunsHessianNeverSurvivesAFailure) {
   s.list({"mass"});
   s.params("5.0", "1.0");
   s.node_atoms();
-  s.write("mass.pdb", anmtest::atom(1, " CA ", "GLY", 'A', 1, 0, 0, 0));
+  s.write("mass.pdb", ts::atom({.residue = "GLY"}));
   s.write("spherical_pertubation.inp", "c\nc\n0\nc\nc\n1.0\nc\nc\n1.0\n");
   s.write("Amino Acids List.inp", "title\ntitle\nAlanine                 ALA\n");
   s.write("mass_Hessian.dat", "old\n");

@@ -21,7 +21,7 @@ using Elements = std::map<std::pair<int32_t, int32_t>, double>;
 Elements read_hessian(const std::string& text, bool& symmetric) {
   Elements all;
   symmetric = true;
-  for (const std::string& l : anmtest::split_lines(text)) {
+  for (const std::string& l : anmtest::lines_of(text)) {
     int32_t row = 0, column = 0;
     double v = 0;
     EXPECT_TRUE(rec::to_int(rec::columns(l, 1, 8), row) && rec::to_int(rec::columns(l, 9, 8), column) &&
@@ -52,7 +52,7 @@ TEST(HessianStructure, ReproducesTheProDyHessianOf1ubi) {
   const Elements ours = read_hessian(d.read("1ubi_Hessian.dat"), symmetric);
   EXPECT_TRUE(symmetric);
   Elements peer;
-  for (const std::string& l : anmtest::split_lines(ts::read_file(ts::data("anm1ubi_hessian.coo")))) {
+  for (const std::string& l : anmtest::lines_of(ts::read_file(ts::data("anm1ubi_hessian.coo")))) {
     int32_t row = 0, column = 0;
     double v = 0;
     ASSERT_EQ(rec::list_record(l, {row, column, v}), rec::Status::ok) << l;
@@ -80,9 +80,10 @@ TEST(HessianStructure, NodesOfEveryModelJoinTheNetwork) {
   d.node_atoms();
   std::string pdb;
   for (int m = 1; m <= 2; ++m) {
+    const double y = m;
     pdb += "MODEL        " + std::to_string(m) + "\n";
-    pdb += anmtest::atom(1, " CA ", "ALA", 'A', 1, 0, m, 0) + anmtest::atom(2, " CB ", "ALA", 'A', 1, 1, m, 0) +
-           anmtest::atom(3, " CA ", "GLY", 'A', 2, 3, m, 0);
+    pdb += ts::atom({.y = y}) + ts::atom({.name = " CB ", .x = 1, .y = y}) +
+           ts::atom({.residue = "GLY", .number = 2, .x = 3, .y = y});
     pdb += "ENDMDL\n";
   }
   d.write("twom.pdb", pdb);
@@ -100,8 +101,8 @@ TEST(HessianStructure, DrawsTheNetworkOnlyWithItsParameterFile) {
   d.list({"twop", "twox"});
   d.params("5.0", "1.0");
   d.node_atoms();
-  d.write("twop.pdb", anmtest::atom(1, " CA ", "ALA", 'A', 1, 0, 0, 0) +
-                          anmtest::atom(2, " CA ", "GLY", 'A', 2, 2, 0, 0));
+  d.write("twop.pdb", ts::atom({}) +
+                          ts::atom({.residue = "GLY", .number = 2, .x = 2}));
   d.write("twox.xyz", "2\n0 0 0\n2 0 0\n");
   ASSERT_EQ(d.run().status, 0);
   EXPECT_FALSE(d.has("twop_network.py"));

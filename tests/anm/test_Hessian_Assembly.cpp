@@ -76,8 +76,8 @@ TEST(HessianAssembly, TwoNodesOnTheXAxisStructureFileLogsTheLoadAndTheSum) {
   d.list({"twop"});
   d.params("5.0", "1.0");
   d.node_atoms();
-  d.write("twop.pdb", anmtest::atom(1, " CA ", "ALA", 'A', 1, 0, 0, 0) +
-                          anmtest::atom(2, " CA ", "GLY", 'A', 2, 2, 0, 0) + "END\n");
+  d.write("twop.pdb", ts::atom({}) +
+                          ts::atom({.residue = "GLY", .number = 2, .x = 2}) + "END\n");
   const auto r = d.run();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(d.read("twop_Hessian.dat"), kTwoNodeHessian);
@@ -93,52 +93,46 @@ TEST(HessianAssembly, TwoNodesOnTheXAxisStructureFileLogsTheLoadAndTheSum) {
   EXPECT_FALSE(d.has("twop_Sequence.dat"));
 }
 
-TEST(HessianAssembly, ContactTestIsStrictAtTheCutoff) {
-  AnmDir d;
-  d.list({"at30", "in30"});
-  d.params("3.0", "1.0");
-  d.write("at30.xyz", "2\n0 0 0\n3.0 0 0\n");
-  d.write("in30.xyz", "2\n0 0 0\n2.999 0 0\n");
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(d.read("at30_Hessian.dat"), "");
-  EXPECT_EQ(anmtest::split_lines(d.read("in30_Hessian.dat")).size(), 4u);
-  EXPECT_NE(d.read("at30_Hessian XYZ.log").find("The average bond number per node is : " +
-                                                  right("0.0000000000000000", 25)),
-            std::string::npos);
-}
-
-TEST(HessianAssembly, SingleNodeGivesAnEmptyFileAndZeroStatistics) {
-  AnmDir d;
-  d.list({"one1"});
-  d.params("5.0", "1.0");
-  d.write("one1.xyz", "1\n1 2 3\n");
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(d.has("one1_Hessian.dat"));
-  EXPECT_EQ(d.read("one1_Hessian.dat"), "");
-  const std::string log = d.read("one1_Hessian XYZ.log");
-  for (const std::string& l :
-       {"The total non-zero matrix elements is : " + right("0", 24),
-        "The total spareness of the Hessian Matrix is : " + right("0.0000000000000000", 25),
-        "The average bond number per node is : " + right("0.0000000000000000", 25)})
-    EXPECT_NE(log.find(l + "\n"), std::string::npos) << l;
-}
-
-TEST(HessianAssembly, IsolatedNodesAndExactZerosWriteNothing) {
-  AnmDir d;
-  d.list({"zonz"});
-  d.params("5.0", "2.0");
-  // Nodes 1 and 2 differ only in z; node 3 is far from both.
-  d.write("zonz.xyz", "3\n1 1 0\n1 1 2\n50 50 50\n");
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(d.read("zonz_Hessian.dat"), lines({
-                                            "       3       3    0.200000000000000E+01",
-                                            "       6       6    0.200000000000000E+01",
-                                            "       3       6   -0.200000000000000E+01",
-                                            "       6       3   -0.200000000000000E+01",
-                                        }));
+TEST(HessianAssembly, NodeFilesAndTheirMatrices) {
+  const struct {
+    const char* id;
+    const char* cutoff;
+    const char* force;
+    const char* nodes;
+    std::string hessian;
+    std::string log_line;  // a line the log holds, or ""
+  } cases[] = {
+      // The contact test is strict at the cutoff.
+      {"at30", "3.0", "1.0", "2\n0 0 0\n3.0 0 0\n", "",
+       "The average bond number per node is : " + right("0.0000000000000000", 25)},
+      {"in30", "3.0", "1.0", "2\n0 0 0\n2.999 0 0\n", kTwoNodeHessian, ""},
+      // A single node: an empty file and zero statistics.
+      {"one1", "5.0", "1.0", "1\n1 2 3\n", "",
+       "The total spareness of the Hessian Matrix is : " + right("0.0000000000000000", 25)},
+      // Nodes 1 and 2 differ only in z; node 3 is far from both: isolated
+      // nodes and exact zeros write nothing.
+      {"zonz", "5.0", "2.0", "3\n1 1 0\n1 1 2\n50 50 50\n",
+       lines({"       3       3    0.200000000000000E+01", "       6       6    0.200000000000000E+01",
+              "       3       6   -0.200000000000000E+01", "       6       3   -0.200000000000000E+01"}),
+       "The total non-zero matrix elements is : " + right("4", 24)},
+      // Coincident nodes out of contact are fine: no pair is closer than 0.
+      {"zero", "0.0", "1.0", "2\n1 1 1\n1 1 1\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    AnmDir d;
+    d.list({c.id});
+    d.params(c.cutoff, c.force);
+    d.write(std::string(c.id) + ".xyz", c.nodes);
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(d.has(std::string(c.id) + "_Hessian.dat"));
+    EXPECT_EQ(d.read(std::string(c.id) + "_Hessian.dat"), c.hessian);
+    if (!c.log_line.empty()) {
+      EXPECT_NE(d.read(std::string(c.id) + "_Hessian XYZ.log").find(c.log_line + "\n"),
+                std::string::npos);
+    }
+  }
 }
 
 TEST(HessianAssembly, DiagonalBlockUpperElementsAreFollowedByTheirMirror) {
@@ -243,10 +237,11 @@ TEST(HessianAssembly, CellGridFileIsIdenticalToTheAllPairsDefinition) {
     const auto n = static_cast<int32_t>(c.nodes.x.size());
     testing::internal::CaptureStdout();
     bool ok = false;
+    anm::Contacts contacts;
     {
       rec::OutFile log("grid_Hessian.log");
-      ok = anm::hessian_assembly("grid", n, c.nodes.x, c.nodes.y, c.nodes.z, c.nodes.w, c.cutoff,
-                                 c.force, log, true);
+      ok = anm::hessian_assembly("grid", c.nodes.x, c.nodes.y, c.nodes.z, c.nodes.w, c.cutoff,
+                                 c.force, log, anm::RijSum::logged, contacts);
     }
     rec::OutFile::console().flush();
     testing::internal::GetCapturedStdout();
@@ -261,6 +256,9 @@ TEST(HessianAssembly, CellGridFileIsIdenticalToTheAllPairsDefinition) {
     const double bonds = static_cast<double>(static_cast<float>(want.bonds) / static_cast<float>(n));
     EXPECT_EQ(line_of(log, "The average bond"),
               rec::format(rec::layout("(A,F)"), {"The average bond number per node is : ", bonds}));
+    // The contacts handed on to the network drawing are the pairs of the matrix.
+    ASSERT_EQ(contacts.start.size(), static_cast<std::size_t>(n) + 1);
+    EXPECT_EQ(static_cast<int64_t>(contacts.index.size()), 2 * want.bonds);
   }
 }
 
@@ -289,62 +287,50 @@ TEST(HessianAssembly, StoredValuesAreRoundedTo16DigitsThenWrittenWith15) {
 
 // --- Structures that get no Hessian ---------------------------------------------
 
-TEST(HessianAssembly, CoincidentNodesAreReportedAndTheBatchGoesOn) {
-  AnmDir d;
-  d.list({"same", "good"});
-  d.params("5.0", "1.0");
-  d.write("same.xyz", "4\n0 0 0\n1 0 0\n9 9 9\n1 0 0\n");
-  d.write("same_Hessian.dat", "stale\n");
-  d.write("good.xyz", "2\n0 0 0\n2 0 0\n");
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 1);
-  const std::string message =
-      "Error! The nodes 2 and 4 of [same] lie at the same position: no Hessian matrix is written.";
-  EXPECT_NE(r.out.find(message + "\n"), std::string::npos) << r.out;
-  EXPECT_NE(d.read("same_Hessian XYZ.log").find(message + "\n"), std::string::npos);
-  EXPECT_FALSE(d.has("same_Hessian.dat"));
-  EXPECT_EQ(d.read("good_Hessian.dat"), kTwoNodeHessian);
-  EXPECT_NE(r.err.find("1 of 2 structures"), std::string::npos) << r.err;
-}
-
-TEST(HessianAssembly, CoincidentNodesOutOfContactAreFine) {
-  AnmDir d;
-  d.list({"zero"});
-  d.params("0.0", "1.0");  // no pair is closer than 0
-  d.write("zero.xyz", "2\n1 1 1\n1 1 1\n");
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(d.read("zero_Hessian.dat"), "");
-}
-
-TEST(HessianAssembly, ElementsThatAreNotNumbersAreReported) {
-  AnmDir d;
-  d.list({"infk"});
-  d.params("5.0", "inf");
-  d.write("infk.xyz", "2\n0 0 0\n2 0 0\n");
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Error! The Hessian element (1, 1) of [infk] is not a finite number "
-                       "(diagonal block of node 1): no Hessian matrix is written.\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_FALSE(d.has("infk_Hessian.dat"));
-}
-
-TEST(HessianAssembly, StructureWithoutNodeSitesIsReported) {
-  AnmDir d;
-  d.list({"nocA"});
-  d.params("5.0", "1.0");
-  d.node_atoms();
-  d.write("nocA.pdb", anmtest::atom(1, " N  ", "ALA", 'A', 1, 0, 0, 0) +
-                          anmtest::atom(2, " CB ", "ALA", 'A', 1, 1, 0, 0));
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 1);
-  const std::string message =
-      "Error! The structure [nocA] has no node sites: no Hessian matrix is written.\n";
-  EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
-  const std::string log = d.read("nocA_Hessian.log");
-  EXPECT_NE(log.find("The total nodes numbe is : " + right("0", 12) + "\n" + message), std::string::npos)
-      << log;
-  EXPECT_FALSE(d.has("nocA_Hessian.dat"));
+// Every case runs with a one-node structure after it, which always gets its
+// (empty) matrix: the batch goes on, and fails at its end.
+TEST(HessianAssembly, StructuresWithoutAMatrixAreReportedAndTheBatchGoesOn) {
+  const struct {
+    const char* what;
+    const char* id;
+    const char* force;
+    const char* file;  // the structure's input file
+    std::string text;
+    const char* log;
+    std::string message;
+    std::string before;  // the log line ahead of the message, or ""
+  } cases[] = {
+      {"coincident nodes", "same", "1.0", "same.xyz", "4\n0 0 0\n1 0 0\n9 9 9\n1 0 0\n",
+       "same_Hessian XYZ.log",
+       "Error! The nodes 2 and 4 of [same] lie at the same position: no Hessian matrix is written.",
+       ""},
+      {"infinite force constant", "infk", "inf", "infk.xyz", "2\n0 0 0\n2 0 0\n",
+       "infk_Hessian XYZ.log",
+       "Error! The Hessian element (1, 1) of [infk] is not a finite number (diagonal block of "
+       "node 1): no Hessian matrix is written.",
+       ""},
+      {"no node sites", "nocA", "1.0", "nocA.pdb",
+       ts::atom({.name = " N  "}) + ts::atom({.name = " CB ", .x = 1}), "nocA_Hessian.log",
+       "Error! The structure [nocA] has no node sites: no Hessian matrix is written.",
+       "The total nodes numbe is : " + right("0", 12)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnmDir d;
+    d.list({c.id, "good"});
+    d.params("5.0", c.force);
+    d.node_atoms();
+    d.write(c.file, c.text);
+    d.write(std::string(c.id) + "_Hessian.dat", "stale\n");
+    d.write("good.xyz", "1\n0 0 0\n");
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.message + "\n"), std::string::npos) << r.out;
+    const std::string in_log = c.before.empty() ? c.message : c.before + "\n" + c.message;
+    EXPECT_NE(d.read(c.log).find(in_log + "\n"), std::string::npos) << d.read(c.log);
+    EXPECT_FALSE(d.has(std::string(c.id) + "_Hessian.dat"));
+    ASSERT_TRUE(d.has("good_Hessian.dat"));
+    EXPECT_EQ(d.read("good_Hessian.dat"), "");
+    EXPECT_NE(r.err.find("1 of 2 structures"), std::string::npos) << r.err;
+  }
 }

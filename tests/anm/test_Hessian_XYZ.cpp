@@ -44,38 +44,33 @@ TEST(HessianXyz, ThreeNodesAreReadAndReported) {
   EXPECT_EQ(o.log.substr(0, head.size() + 5), head + blanks(4) + "\n");
 }
 
-TEST(HessianXyz, CountOfZeroOrLessEndsTheRoute) {
-  for (const char* first : {"0\n", "-2 nodes\n0 0 0\n"}) {
-    SCOPED_TRACE(first);
-    const Outcome o = run_nodes(first);
-    const std::string want =
-        lines({"Error! The first line in file [1abc.xyz] is not the total node number!", blanks(4)});
-    EXPECT_EQ(o.run.out, want);
-    EXPECT_EQ(o.log, want);
+TEST(HessianXyz, NodeFilesThatEndTheRouteWithTheirLines) {
+  const std::string bad_count =
+      lines({"Error! The first line in file [1abc.xyz] is not the total node number!", blanks(4)});
+  const auto counted = [](const char* n) { return lines({kCountLine + right(n, 12), blanks(4)}); };
+  const struct {
+    const char* what;
+    const char* nodes;
+    std::string lines;  // on the console and in the log alike
+  } cases[] = {
+      {"count of zero", "0\n", bad_count},
+      {"negative count", "-2 nodes\n0 0 0\n", bad_count},
+      {"fewer nodes than the count", "5\n0 0 0\n1 0 0\n2 0 0\n3 0 0\n",
+       counted("5") + lines({"Error! The actual nodes number in file [1abc.xyz] is not right!",
+                             "-- Supposed to read in nodes : " + right("5", 12),
+                             "-- Actually to read in nodes : " + right("4", 12), blanks(4)})},
+      // The common molecular format, a comment line and element symbols: a
+      // value that is not a number ends the route without a further line.
+      {"element symbols", "2\ncomment line\nC 1.0 2.0 3.0\nC 2.0 2.0 3.0\n", counted("2")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = run_nodes(c.nodes);
+    EXPECT_EQ(o.run.out, c.lines);
+    EXPECT_EQ(o.log, c.lines);
     EXPECT_FALSE(o.hessian);
     EXPECT_EQ(o.run.status, 1);
   }
-}
-
-TEST(HessianXyz, FewerNodesThanTheCountAreReportedWithBothCounts) {
-  const Outcome o = run_nodes("5\n0 0 0\n1 0 0\n2 0 0\n3 0 0\n");
-  const std::string tail = lines({"Error! The actual nodes number in file [1abc.xyz] is not right!",
-                                  "-- Supposed to read in nodes : " + right("5", 12),
-                                  "-- Actually to read in nodes : " + right("4", 12), blanks(4)});
-  EXPECT_EQ(o.run.out, lines({kCountLine + right("5", 12), blanks(4)}) + tail);
-  EXPECT_EQ(o.log, lines({kCountLine + right("5", 12), blanks(4)}) + tail);
-  EXPECT_FALSE(o.hessian);
-  EXPECT_EQ(o.run.status, 1);
-}
-
-TEST(HessianXyz, AValueThatIsNotANumberEndsTheRouteWithoutAFurtherLine) {
-  // The common molecular format: a comment line and element symbols.
-  const Outcome o = run_nodes("2\ncomment line\nC 1.0 2.0 3.0\nC 2.0 2.0 3.0\n");
-  const std::string want = lines({kCountLine + right("2", 12), blanks(4)});
-  EXPECT_EQ(o.run.out, want);
-  EXPECT_EQ(o.log, want);
-  EXPECT_FALSE(o.hessian);
-  EXPECT_EQ(o.run.status, 1);
 }
 
 TEST(HessianXyz, NodeValuesMaySpreadOverLinesAndExtraLinesAreIgnored) {

@@ -23,9 +23,10 @@ std::string perturbation(const char* mode, const char* equator, const char* pole
 // Four glycines on the axes about an alanine at the origin: the mass centre
 // is the origin, so the structure does not move.
 std::string star_pdb() {
-  return anmtest::atom(1, " CA ", "GLY", 'A', 1, 0, 0, 1) + anmtest::atom(2, " CA ", "GLY", 'A', 2, 0, 0, -1) +
-         anmtest::atom(3, " CA ", "GLY", 'A', 3, 1, 0, 0) + anmtest::atom(4, " CA ", "GLY", 'A', 4, -1, 0, 0) +
-         anmtest::atom(5, " CA ", "ALA", 'A', 5, 0, 0, 0);
+  return ts::atom({.residue = "GLY", .z = 1}) + ts::atom({.residue = "GLY", .number = 2, .z = -1}) +
+         ts::atom({.residue = "GLY", .number = 3, .x = 1}) +
+         ts::atom({.residue = "GLY", .number = 4, .x = -1}) +
+         ts::atom({.number = 5});
 }
 
 void star_dir(const AnmDir& d, const char* mode) {
@@ -85,7 +86,7 @@ TEST(Spherical, CheckFileAndWeightedSprings) {
                             node(0, 0, 1, 1, 0, 0, 1), node(0, 0, -1, 1, kPi, 0, 1),
                             node(1, 0, 0, 1, kPi / 2, 0, 2), node(-1, 0, 0, 1, kPi / 2, kPi, 2),
                             node(0, 0, 0, 0, 0, 0, 1)}));
-  EXPECT_EQ(anmtest::split_lines(d.read("star_Coordinates check.dat"))[1].size(), 88u);
+  EXPECT_EQ(anmtest::lines_of(d.read("star_Coordinates check.dat"))[1].size(), 88u);
   // Node 3 (weight 1.99999997...) and node 5 (weight 1) along x: K_ij is
   // rounded to the 4-byte 2.0.
   EXPECT_NE(d.read("star_Hessian.dat").find("       7      13   -0.200000000000000E+01\n"), std::string::npos);
@@ -107,34 +108,37 @@ TEST(Spherical, ModeZeroGivesTheStructureRouteHessian) {
   EXPECT_TRUE(d.has("star_network.py"));
 }
 
-TEST(Spherical, WeightModeOutsideZeroToTwoIsFatal) {
-  AnmDir d;
-  star_dir(d, "3");
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "Error! Unknown weight_mode 3 in [spherical_pertubation.inp], record 3: use 0 (none), 1 "
-            "(tent) or 2 (parabola)\n");
-  EXPECT_FALSE(d.has("star_Hessian.dat"));
-}
-
-TEST(Spherical, ShortParameterFileOrMissingMassesAreFatal) {
-  {
+TEST(Spherical, BadParametersOrMissingMassesAreFatal) {
+  const struct {
+    const char* what;
+    const char* mode;
+    const char* parameters;  // replaces the parameter file unless null
+    const char* removed;     // a file taken away, or null
+    std::string error;       // the whole error stream, or a file it names
+    bool whole;
+  } cases[] = {
+      {"weight mode 3", "3", nullptr, nullptr,
+       "Error! Unknown weight_mode 3 in [spherical_pertubation.inp], record 3: use 0 (none), 1 "
+       "(tent) or 2 (parabola)\n",
+       true},
+      {"short parameter file", "1", "#\n#\n1\n#\n#\n2.0\n", nullptr, "spherical_pertubation.inp",
+       false},
+      {"no mass table", "1", nullptr, "Amino Acids List.inp", "Amino Acids List.inp", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     AnmDir d;
-    star_dir(d, "1");
-    d.write("spherical_pertubation.inp", "#\n#\n1\n#\n#\n2.0\n");
+    star_dir(d, c.mode);
+    if (c.parameters) d.write("spherical_pertubation.inp", c.parameters);
+    if (c.removed) std::remove(d.file(c.removed).c_str());
     const auto r = d.run();
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("spherical_pertubation.inp"), std::string::npos) << r.err;
-  }
-  {
-    AnmDir d;
-    star_dir(d, "1");
-    std::remove(d.file("Amino Acids List.inp").c_str());
-    const auto r = d.run();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Amino Acids List.inp"), std::string::npos) << r.err;
-    EXPECT_FALSE(d.has("Amino Acids List.inp"));
+    if (c.whole) {
+      EXPECT_EQ(r.err, c.error);
+    } else {
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(d.has("star_Hessian.dat"));
   }
 }
 

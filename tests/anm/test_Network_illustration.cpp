@@ -55,7 +55,9 @@ class Network : public anmtest::InAnmDir {
     z_.push_back(z);
   }
   std::string draw(float cutoff) {
-    anm::network_illustration("1net", cutoff, static_cast<int32_t>(x_.size()), x_, y_, z_);
+    anm::Contacts contacts;
+    anm::find_contacts(x_, y_, z_, anm::cutoff_squared(cutoff), contacts);
+    anm::network_illustration("1net", x_, y_, z_, contacts);
     return dir_.read("1net_network.py");
   }
   std::vector<double> x_, y_, z_;
@@ -78,7 +80,7 @@ TEST_F(Network, TwoNodesTenApartDrawEightCylinders) {
   }
   const std::string script = draw(15.0f);
   EXPECT_EQ(script, head({kSphere0, kSphere10}) + springs + kTail);
-  EXPECT_EQ(anmtest::split_lines(springs).size(), 16u);
+  EXPECT_EQ(anmtest::lines_of(springs).size(), 16u);
 }
 
 TEST_F(Network, PairsTooCloseOrAtTheCutoffOrWithoutCoilLengthDrawNoPieces) {
@@ -137,7 +139,7 @@ TEST(NetworkPymol, ViewerBuildsNodesAndSpringsOf1ubi) {
 
   // The CA coordinates give the expected extent of the nodes.
   double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
-  for (const std::string& l : anmtest::split_lines(ts::read_file(d.file("1ubi.pdb"))))
+  for (const std::string& l : anmtest::lines_of(ts::read_file(d.file("1ubi.pdb"))))
     if (l.rfind("ATOM", 0) == 0 && l.substr(12, 4) == " CA ")
       for (int k = 0; k < 3; ++k) {
         double v = 0;

@@ -21,17 +21,15 @@ const std::string kTitles = "Residue masses\nName  Code  Mass\n";
 
 // Two glycines and an alanine (the nodes) and a non-node CB of the alanine.
 std::string three_residues() {
-  return anmtest::atom(1, " CA ", "GLY", 'A', 1, 1, 2, 3) + anmtest::atom(2, " CA ", "GLY", 'A', 2, 4, -2, 0) +
-         anmtest::atom(3, " CA ", "ALA", 'A', 3, -3, 5, 1) + anmtest::atom(4, " CB ", "ALA", 'A', 3, -4, 6, 2);
+  return ts::atom({.residue = "GLY", .x = 1, .y = 2, .z = 3}) +
+         ts::atom({.residue = "GLY", .number = 2, .x = 4, .y = -2}) +
+         ts::atom({.number = 3, .x = -3, .y = 5, .z = 1}) +
+         ts::atom({.name = " CB ", .number = 3, .x = -4, .y = 6, .z = 2});
 }
 
 class Positioning : public anmtest::InAnmDir {
  protected:
   void SetUp() override {
-    auto& o = pdb::load_options();
-    o.first_atom_slot = 0;
-    o.hydrogen_slot = false;
-    o.write_sequence_file = false;
     dir_.node_atoms();
     dir_.write("tres.pdb", three_residues());
   }
@@ -39,11 +37,10 @@ class Positioning : public anmtest::InAnmDir {
   std::string load_and_position() {
     ts::begin_capture();
     rec::OutFile log("tres_Hessian.log");
-    anm::load_structure("tres", log, s_);
+    pdb::load_structure("tres", pdb::logged(pdb::kAnmLoad, log), s_);
     ts::end_capture();
     ts::begin_capture();
-    anm::positioning("tres", s_.range, s_.atom_name, s_.residue_name, s_.residue_class, s_.coord_x, s_.coord_y,
-                     s_.coord_z, s_.node_count, s_.node_table, s_.node_number);
+    anm::positioning("tres", s_);
     return ts::end_capture();
   }
   float x(int32_t residue, int32_t slot) const { return s_.coord_x(1, 1, residue, slot); }
@@ -111,10 +108,10 @@ TEST_F(Positioning, ShippedTableHoldsTheTwentyStandardResidues) {
   for (const char* name : {"ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS",
                            "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL"}) {
     ++k;
-    pdb += anmtest::atom(k, " CA ", name, 'A', k, 3.8 * k, 0, 0);
+    pdb += ts::atom({.residue = name, .number = k, .x = 3.8 * k});
   }
   dir_.write("tres.pdb", pdb);
   // A residue missing from the table would stop the run.
   load_and_position();
-  EXPECT_EQ(s_.node_count, 20);
+  EXPECT_EQ(s_.node_count(), 20);
 }

@@ -47,7 +47,7 @@ bool within(double a, double b, double r) {
 template <class Real>
 void check_grid(const Nodes<Real>& p, double reach, const char* what) {
   SCOPED_TRACE(what);
-  cg::CellGrid grid;
+  rec::CellGrid grid;
   grid.build(p.size(), p.x.data(), p.y.data(), p.z.data(), reach);
   const int32_t n = p.size();
   int32_t finite_count = 0;

@@ -1,6 +1,6 @@
 // The bundled examples, run as a new user runs them: every file the programs
 // write, and their console output, compared byte for byte with the copies
-// kept in tests/e2e/expected (made by examples/tools/update_expected.sh).
+// kept in tests/e2e/expected (refreshed by tests/refresh_expected.sh).
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -15,39 +15,17 @@
 #include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/Transition_Pathway.hpp"
 #include "pdb/pdb.hpp"
+#include "support/structure_records.hpp"
 #include "support/test_support.hpp"
 
 namespace pw {
-
-// An ATOM record: 1-6 record, 7-11 serial, 13-16 name, 18-20 residue,
-// 22 chain, 23-26 residue number, 31-54 x y z, 55-60 occupancy, 61-66 B.
-inline std::string atom(std::string_view name, std::string_view residue, char chain,
-                        int32_t number, float x, float y, float z) {
-  static const rec::Format f("(A6,I5,1X,A4,1X,A3,1X,A1,I4,4X,3F8.3,2F6.2)");
-  return rec::format(f, {"ATOM  ", int32_t{1}, name, residue, std::string_view(&chain, 1),
-                         number, x, y, z, 1.0f, 0.0f}) +
-         "\n";
-}
-
-inline void pathway_options() { pdb::load_options() = pdb::LoadOptions{}; }
 
 using ts::begin_capture;
 using ts::console_to_stderr;
 using ts::end_capture;
 using ts::lit;
 
-// The lines of a text (without their line feeds).
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return out;
-}
+using ts::lines_of;
 
 // The NMR entry 2K39 (ubiquitin, residues 1-10, three MODEL blocks) cut at
 // its MODEL records: the header section ahead of the first MODEL record,
@@ -143,7 +121,8 @@ inline std::string placement_fixture() {
   };
   for (const Res& r : residues)
     for (const auto& [name, slot] : r.atoms)
-      s += atom(name, r.name, r.chain, r.number, 0.0f, static_cast<float>(r.number), slot);
+      s += ts::atom({.name = name, .residue = r.name, .chain = r.chain, .number = r.number,
+                     .y = static_cast<float>(r.number), .z = slot});
   return s + "END\n";
 }
 
@@ -158,23 +137,20 @@ inline std::vector<pdb::NodeSite> placement_nodes() {
 class PlacementTest : public testing::Test {
  protected:
   void SetUp() override {
-    pathway_options();
     dir.write("frst.pdb", placement_fixture());
     dir.write("PDB Nodes Atoms.inp", " CA \n P  \n====\n");
     begin_capture();
-    tp::load_structure("frst", a);
+    pdb::load_structure("frst", pdb::kPathwayLoad, a);
     end_capture();
-    range = tp::range_block(a.range);
     steps.assign(2 * 3 * n, 0.0f);
     for (int32_t k = 1; k <= n; ++k) steps[3 * n + static_cast<std::size_t>(k - 1)] = static_cast<float>(k);
   }
-  tp::FirstStructure first() const { return tp::first_structure(range, a); }
+  const tp::Structure& first() const { return a; }
 
   static constexpr int32_t n = 7;
   ts::TempDir dir;
   ts::ScopedCwd cwd{dir.path()};
   tp::Structure a;
-  tp::RangeBlock range{};
   tp::Intermediates steps;
   const tp::CommonNodes nodes = placement_nodes();
 };

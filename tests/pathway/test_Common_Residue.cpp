@@ -2,6 +2,7 @@
 // the console lines; the node coordinates of both structures.
 #include <gtest/gtest.h>
 
+#include "pathway/Common_Range.hpp"
 #include "pathway/Common_Residue.hpp"
 #include "pathway/Transition_Pathway.hpp"
 #include "pathway_test_util.hpp"
@@ -9,12 +10,8 @@
 
 namespace {
 
-using pw::atom;
-
 class CommonResidueTest : public testing::Test {
  protected:
-  void SetUp() override { pw::pathway_options(); }
-
   // Chain A ALA 1, GLY 2, SER 3, VAL 4, LYS 5 (N, CA, C, O); chain B a
   // guanosine 1 with P and C1*.
   static std::string first_file() {
@@ -22,9 +19,13 @@ class CommonResidueTest : public testing::Test {
     const char* names[] = {"ALA", "GLY", "SER", "VAL", "LYS"};
     for (int r = 1; r <= 5; ++r)
       for (const char* a : {" N  ", " CA ", " C  ", " O  "})
-        s += atom(a, names[r - 1], 'A', r, 1.0f * r, a[1] == 'C' && a[2] == 'A' ? 1.0f : 0.0f, 0.0f);
-    s += atom(" P  ", "  G", 'B', 1, 7.0f, 8.0f, 9.0f);
-    s += atom(" C1*", "  G", 'B', 1, 7.5f, 8.0f, 9.0f);
+        s += ts::atom({.name = a,
+                       .residue = names[r - 1],
+                       .number = r,
+                       .x = 1.0f * r,
+                       .y = a[1] == 'C' && a[2] == 'A' ? 1.0f : 0.0f});
+    s += ts::atom({.name = " P  ", .residue = "  G", .chain = 'B', .x = 7, .y = 8, .z = 9});
+    s += ts::atom({.name = " C1*", .residue = "  G", .chain = 'B', .x = 7.5, .y = 8, .z = 9});
     return s + "END\n";
   }
   // Chain A SER 3, ALA 4 (a mutation of VAL 4), LYS 5, THR 6, THR 7; chain B
@@ -34,8 +35,8 @@ class CommonResidueTest : public testing::Test {
     const char* names[] = {"SER", "ALA", "LYS", "THR", "THR"};
     for (int r = 3; r <= 7; ++r)
       for (const char* a : {" N  ", " CA ", " C  ", " O  "})
-        s += atom(a, names[r - 3], 'A', r, 10.0f * r, 2.0f, 3.0f);
-    s += atom(" P  ", "  G", 'B', 1, 70.0f, 80.0f, 90.0f);
+        s += ts::atom({.name = a, .residue = names[r - 3], .number = r, .x = 10.0 * r, .y = 2, .z = 3});
+    s += ts::atom({.name = " P  ", .residue = "  G", .chain = 'B', .x = 70, .y = 80, .z = 90});
     return s + "END\n";
   }
 
@@ -44,15 +45,14 @@ class CommonResidueTest : public testing::Test {
     dir.write("bbbb.pdb", second_file());
     dir.write("PDB Nodes Atoms.inp", nodes_list);
     pw::begin_capture();
-    tp::load_structure("aaaa", a);
-    tp::load_structure("bbbb", b);
+    pdb::load_structure("aaaa", pdb::kPathwayLoad, a);
+    pdb::load_structure("bbbb", pdb::kPathwayLoad, b);
     const tp::RangeBlock ra = tp::range_block(a.range), rb = tp::range_block(b.range);
     int32_t capacity = 0;
-    tp::commonrange(ra, rb, common_range, a.node_count, b.node_count, capacity);
+    tp::commonrange(ra, rb, common_range, a.node_count(), b.node_count(), capacity);
     pw::end_capture();
     pw::begin_capture();
-    tp::commonresidue(ra, rb, common_range, a.residue_class, b.residue_class, a.residue_name,
-                      b.residue_name, a.atom_name, count, nodes);
+    tp::commonresidue(a, b, common_range, nodes);
     console = pw::end_capture();
   }
 
@@ -60,7 +60,6 @@ class CommonResidueTest : public testing::Test {
   ts::ScopedCwd cwd{dir.path()};
   tp::Structure a, b;
   tp::RangeBlock common_range{};
-  int32_t count = -1;
   tp::CommonNodes nodes;
   std::string console;
 };
@@ -77,7 +76,6 @@ TEST_F(CommonResidueTest, PartialOverlapMutationAndNucleotide) {
   EXPECT_EQ(common_range, (tp::RangeBlock{1, 1, 1, 1, 1, 2, 5, 100}));
   // Residues 1 and 2 exist only in the first structure, residue 4 differs in
   // name; the P of the guanosine is shared.
-  ASSERT_EQ(count, 3);
   EXPECT_EQ(sites(nodes), (std::vector<Site>{{1, 1, 3, 2}, {1, 1, 5, 2}, {1, 2, 1, 40}}));
   const std::string rule =
       "= - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - =";
@@ -86,15 +84,14 @@ TEST_F(CommonResidueTest, PartialOverlapMutationAndNucleotide) {
   EXPECT_EQ(console, "   \n Total common site :   " + std::string(11, ' ') + "3\n   \n " + rule + "\n");
 
   tp::CoordSet na, nb;
-  tp::common_coordinates(nodes, count, a.coord_x, a.coord_y, a.coord_z, na);
-  tp::common_coordinates(nodes, count, b.coord_x, b.coord_y, b.coord_z, nb);
+  tp::common_coordinates(nodes, a, na);
+  tp::common_coordinates(nodes, b, nb);
   EXPECT_EQ(na, (tp::CoordSet{3, 5, 7, 1, 1, 8, 0, 0, 9}));
   EXPECT_EQ(nb, (tp::CoordSet{30, 50, 70, 2, 2, 80, 3, 3, 90}));
 }
 
 TEST_F(CommonResidueTest, NameListedTwiceGivesEveryMatchTwice) {
   load(" CA \n CA \n====\n");
-  EXPECT_EQ(count, 4);
   EXPECT_EQ(sites(nodes), (std::vector<Site>{{1, 1, 3, 2}, {1, 1, 3, 2}, {1, 1, 5, 2}, {1, 1, 5, 2}}));
 }
 
@@ -102,21 +99,19 @@ TEST_F(CommonResidueTest, TwoCopiesOfOneStructureShareEveryNode) {
   dir.write("ubq1.pdb", pw::conformer(1));
   dir.write("PDB Nodes Atoms.inp", pw::kCaList);
   pw::begin_capture();
-  tp::load_structure("ubq1", a);
-  tp::load_structure("ubq1", b);
+  pdb::load_structure("ubq1", pdb::kPathwayLoad, a);
+  pdb::load_structure("ubq1", pdb::kPathwayLoad, b);
   const tp::RangeBlock ra = tp::range_block(a.range);
   int32_t capacity = 0;
-  tp::commonrange(ra, ra, common_range, a.node_count, b.node_count, capacity);
-  tp::commonresidue(ra, ra, common_range, a.residue_class, b.residue_class, a.residue_name,
-                    b.residue_name, a.atom_name, count, nodes);
+  tp::commonrange(ra, ra, common_range, a.node_count(), b.node_count(), capacity);
+  tp::commonresidue(a, b, common_range, nodes);
   pw::end_capture();
   EXPECT_EQ(common_range, ra);
-  EXPECT_EQ(count, a.node_count);
-  EXPECT_EQ(count, 10);
+  EXPECT_EQ(nodes.size(), 10u);
   EXPECT_EQ(sites(nodes), sites(a.node_table));
   tp::CoordSet na, nb;
-  tp::common_coordinates(nodes, count, a.coord_x, a.coord_y, a.coord_z, na);
-  tp::common_coordinates(nodes, count, b.coord_x, b.coord_y, b.coord_z, nb);
+  tp::common_coordinates(nodes, a, na);
+  tp::common_coordinates(nodes, b, nb);
   EXPECT_EQ(na, nb);
   EXPECT_EQ(na[1], 15.958f);  // CA of GLN 2, x
 }
@@ -124,11 +119,9 @@ TEST_F(CommonResidueTest, TwoCopiesOfOneStructureShareEveryNode) {
 TEST_F(CommonResidueTest, MissingNodeListStops) {
   load(" CA \n====\n");
   std::remove("PDB Nodes Atoms.inp");
-  const tp::RangeBlock ra = tp::range_block(a.range), rb = tp::range_block(b.range);
   EXPECT_TRUE(ts::reports_then_stops(
       [&] {
-        tp::commonresidue(ra, rb, common_range, a.residue_class, b.residue_class, a.residue_name,
-                          b.residue_name, a.atom_name, count, nodes);
+        tp::commonresidue(a, b, common_range, nodes);
       },
       "   Error! Can not find the [PDB Nodes Atoms.inp] file. \n"));
 }

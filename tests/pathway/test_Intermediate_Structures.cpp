@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pathway/Intermediate_Structures.hpp"
+#include "pathway/Min_RMSD.hpp"
 #include "pathway_test_util.hpp"
 #include "support/stop_check.hpp"
 

@@ -33,7 +33,7 @@ class TopEnergyTest : public pw::PlacementTest {
  protected:
   std::string run(const std::vector<float>& energies, std::string& console) {
     pw::begin_capture();
-    tp::topengstruc("frst", "scnd", first(), n, 2, nodes, steps, energies);
+    tp::topengstruc("frst", "scnd", first(), 2, nodes, steps, energies);
     console = pw::end_capture();
     return dir.read("[frst-scnd]_TopEngStruc.pdb");
   }

@@ -66,12 +66,6 @@ class PathwayRun : public testing::Test {
   ts::TempDir dir;
 };
 
-TEST(Identifier, Validation) {
-  for (const char* ok : {"1ake", "1ab ", "a   ", "A_b-", "1.ab", "x.y_"}) EXPECT_TRUE(tp::valid_identifier(ok)) << ok;
-  for (const char* bad : {"    ", "", "1a/b", "1 ab", " 1ab", "1'ab", "1\"ab", "..\\a", "1ab*", "1a\tb"})
-    EXPECT_FALSE(tp::valid_identifier(bad)) << bad;
-}
-
 TEST_F(PathwayRun, StraightLineBetweenTwoConformers) {
   const ts::RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.err;

@@ -20,7 +20,6 @@ pdb::ResidueName residue(std::string_view s) {
 }
 
 TEST(AtomSlot, ListedNamesTakeTheirSlots) {
-  pt::use_pathway_options();
   const struct {
     const char* name;
     int32_t slot;
@@ -31,23 +30,21 @@ TEST(AtomSlot, ListedNamesTakeTheirSlots) {
       {"1H2*", 70}, {"2H6 ", 80}, {"2HO*", 81}, {"3H5M", 82}, {" H1 ", 83}, {" H5 ", 90},
       {" H5T", 91}, {" H8 ", 93},
   };
-  for (const auto& c : cases) EXPECT_EQ(pdb::aaa(name(c.name)), c.slot) << c.name;
+  for (const auto& c : cases) {
+    for (pdb::HydrogenSlot h : {pdb::HydrogenSlot::own, pdb::HydrogenSlot::other})
+      EXPECT_EQ(pdb::aaa(name(c.name), h), c.slot) << c.name;
+  }
 }
 
 TEST(AtomSlot, UnlistedNamesShareSlots) {
   // Matched exactly: alignment and case count; primes are not stars.
   const char* others[] = {" OP1", " C1'", " OT1", "CA  ", " ca ", " HA ", " HB2", "    ", "N   "};
   const char* hydrogens[] = {"HB2 ", "HG21", "HD11", "H   "};
-  pt::use_pathway_options();
-  for (const char* n : others) EXPECT_EQ(pdb::aaa(name(n)), 99) << n;
-  for (const char* n : hydrogens) EXPECT_EQ(pdb::aaa(name(n)), 94) << n;
-  pt::use_anm_options();
-  for (const char* n : others) EXPECT_EQ(pdb::aaa(name(n)), 99) << n;
-  for (const char* n : hydrogens) EXPECT_EQ(pdb::aaa(name(n)), 99) << n;
-  // Listed names are not affected by the hydrogen setting.
-  EXPECT_EQ(pdb::aaa(name(" CA ")), 2);
-  EXPECT_EQ(pdb::aaa(name("1H2*")), 70);
-  pt::use_pathway_options();
+  const pdb::HydrogenSlot own = pdb::kPathwayLoad.hydrogens, other = pdb::kAnmLoad.hydrogens;
+  for (const char* n : others) EXPECT_EQ(pdb::aaa(name(n), own), 99) << n;
+  for (const char* n : hydrogens) EXPECT_EQ(pdb::aaa(name(n), own), 94) << n;
+  for (const char* n : others) EXPECT_EQ(pdb::aaa(name(n), other), 99) << n;
+  for (const char* n : hydrogens) EXPECT_EQ(pdb::aaa(name(n), other), 99) << n;
 }
 
 TEST(ResidueClass, VocabularyIsExact) {

@@ -65,4 +65,14 @@ TEST(SheetIndex, FullTableStopsWithMessage) {
                                    "higher Possiable Max Sheet value!") + "$"));
 }
 
+// Both programs build file names from identifiers with this check; the
+// pathway refuses a blank identifier besides.
+TEST(FileSafeIdentifier, LettersDigitsAndThreeMarksThenBlanks) {
+  for (const char* ok : {"1ake", "1ab ", "a   ", "A_b-", "1.ab", "x.y_", "    ", ""})
+    EXPECT_TRUE(pdb::file_safe_identifier(ok)) << ok;
+  for (const char* bad :
+       {"1a/b", "1 ab", " 1ab", "1'ab", "1\"ab", "..\\a", "1ab*", "1a\tb", "1ab\n"})
+    EXPECT_FALSE(pdb::file_safe_identifier(bad)) << bad;
+}
+
 }  // namespace

@@ -9,16 +9,16 @@ namespace {
 
 class HeadTest : public testing::Test {
  protected:
-  void SetUp() override { pt::use_pathway_options(); }
   std::string head(const std::string& id) {
     pt::begin_capture();
-    pdb::headpdb(id, lines, counts);
+    pdb::headpdb(id, pdb::kPathwayLoad, s);
     return pt::end_capture();
   }
   ts::TempDir dir;
   ts::ScopedCwd cwd{dir.path()};
-  pdb::HeaderLines lines;
-  pdb::HeaderCounts counts;
+  pdb::Structure s;
+  pdb::HeaderLines& lines = s.header_lines;
+  pdb::HeaderCounts& counts = s.header_counts;
 };
 
 TEST_F(HeadTest, XrayEntry) {

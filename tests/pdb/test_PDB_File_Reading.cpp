@@ -15,14 +15,13 @@ using pt::backbone;
 class ReadTest : public testing::Test {
  protected:
   void SetUp() override {
-    pt::use_pathway_options();
     dir.write("PDB Nodes Atoms.inp", pt::kCaList);
   }
   // Loads `file` as structure "1abc" (scan, allocate, read).
-  pt::Loaded load(const std::string& file) {
+  pt::Loaded load(const std::string& file, const pdb::LoadOptions& options = pdb::kPathwayLoad) {
     dir.write("1abc.pdb", file);
     pt::Loaded l;
-    l.load("1abc", false);
+    l.load("1abc", options, false);
     return l;
   }
   ts::TempDir dir;
@@ -50,16 +49,16 @@ TEST_F(ReadTest, StoresFieldsAtTheirIndices) {
   ASSERT_TRUE(l.has(1, 2, -2, 2));
   EXPECT_EQ(name4(l.atom_name(1, 2, -2, 2)), " CA ");
   EXPECT_EQ(name3(l.residue_name(1, 2, -2, 2)), "GLY");
-  EXPECT_EQ(l.x(1, 2, -2, 2), 1.5f);
-  EXPECT_EQ(l.y(1, 2, -2, 2), -2.25f);
-  EXPECT_EQ(l.z(1, 2, -2, 2), 100.125f);
-  EXPECT_EQ(l.b(1, 2, -2, 2), 7.5f);
+  EXPECT_EQ(l.coord_x(1, 2, -2, 2), 1.5f);
+  EXPECT_EQ(l.coord_y(1, 2, -2, 2), -2.25f);
+  EXPECT_EQ(l.coord_z(1, 2, -2, 2), 100.125f);
+  EXPECT_EQ(l.b_factor(1, 2, -2, 2), 7.5f);
   EXPECT_EQ(l.residue_class(1, 2, -2, 2), 1);
   ASSERT_TRUE(l.has(1, 2, -2, 1));
-  EXPECT_EQ(l.x(1, 2, -2, 1), 12.345f);
-  EXPECT_EQ(l.y(1, 2, -2, 1), -1234.567f);
-  EXPECT_EQ(l.z(1, 2, -2, 1), -0.999f);
-  EXPECT_EQ(l.b(1, 2, -2, 1), 12.34f);
+  EXPECT_EQ(l.coord_x(1, 2, -2, 1), 12.345f);
+  EXPECT_EQ(l.coord_y(1, 2, -2, 1), -1234.567f);
+  EXPECT_EQ(l.coord_z(1, 2, -2, 1), -0.999f);
+  EXPECT_EQ(l.b_factor(1, 2, -2, 1), 12.34f);
   EXPECT_EQ(l.atoms(), 2);
   EXPECT_EQ(l.console.substr(l.console.find("Initializing")),
             "Initializing the Array . . . . . .\n        \n 1abc  Successfully read in!\n");
@@ -73,10 +72,10 @@ TEST_F(ReadTest, ModelsAndAtomsAheadOfTheFirstModel) {
   const pt::Loaded l = load(file);
   EXPECT_EQ(l.range.model_low, 1);
   EXPECT_EQ(l.range.model_high, 2);
-  EXPECT_EQ(l.x(1, 1, 1, 2), 1.0f);
-  EXPECT_EQ(l.x(1, 1, 2, 2), 2.0f);
-  EXPECT_EQ(l.x(2, 1, 1, 2), 3.0f);
-  EXPECT_EQ(l.x(2, 1, 2, 2), 5.0f);
+  EXPECT_EQ(l.coord_x(1, 1, 1, 2), 1.0f);
+  EXPECT_EQ(l.coord_x(1, 1, 2, 2), 2.0f);
+  EXPECT_EQ(l.coord_x(2, 1, 1, 2), 3.0f);
+  EXPECT_EQ(l.coord_x(2, 1, 2, 2), 5.0f);
   EXPECT_EQ(l.atoms(), 4);
 }
 
@@ -89,10 +88,10 @@ TEST_F(ReadTest, LastRecordWinsForAlternatesAndInsertions) {
           atom({.name = " CA ", .number = 52, .x = 21, .icode = 'A'}) +
           atom({.name = " CB ", .number = 52, .x = 22, .icode = 'A'});
   const pt::Loaded l = load(file);
-  EXPECT_EQ(l.x(1, 1, 7, 2), 2.0f);
-  EXPECT_EQ(l.x(1, 1, 52, 1), 10.0f);
-  EXPECT_EQ(l.x(1, 1, 52, 2), 21.0f);
-  EXPECT_EQ(l.x(1, 1, 52, 5), 22.0f);
+  EXPECT_EQ(l.coord_x(1, 1, 7, 2), 2.0f);
+  EXPECT_EQ(l.coord_x(1, 1, 52, 1), 10.0f);
+  EXPECT_EQ(l.coord_x(1, 1, 52, 2), 21.0f);
+  EXPECT_EQ(l.coord_x(1, 1, 52, 5), 22.0f);
   EXPECT_EQ(l.atoms(), 4);
 }
 
@@ -112,19 +111,18 @@ TEST_F(ReadTest, SharedSlotsOfUnlistedNamesAndHydrogens) {
     const pt::Loaded l = load(file);
     EXPECT_EQ(l.residue_class(1, 1, 1, 40), 2);
     EXPECT_EQ(name4(l.atom_name(1, 1, 1, 99)), " OP2");
-    EXPECT_EQ(l.x(1, 1, 1, 99), 3.0f);
-    EXPECT_EQ(l.x(1, 1, 1, 80), 4.0f);
-    EXPECT_EQ(l.x(1, 1, 1, 70), 5.0f);
-    EXPECT_EQ(l.x(1, 1, 1, 90), 6.0f);
+    EXPECT_EQ(l.coord_x(1, 1, 1, 99), 3.0f);
+    EXPECT_EQ(l.coord_x(1, 1, 1, 80), 4.0f);
+    EXPECT_EQ(l.coord_x(1, 1, 1, 70), 5.0f);
+    EXPECT_EQ(l.coord_x(1, 1, 1, 90), 6.0f);
     EXPECT_EQ(name4(l.atom_name(1, 1, 2, 94)), "HB3 ");
-    EXPECT_EQ(l.x(1, 1, 2, 94), 9.0f);
+    EXPECT_EQ(l.coord_x(1, 1, 2, 94), 9.0f);
     EXPECT_EQ(name4(l.atom_name(1, 1, 2, 99)), " OT1");
     EXPECT_EQ(l.residue_class(1, 1, 2, 2), 1);
     EXPECT_EQ(l.residue_class(1, 1, 3, 40), 2);
     EXPECT_EQ(l.atoms(), 9);
   }
-  pt::use_anm_options();
-  const pt::Loaded l = load(file);
+  const pt::Loaded l = load(file, pdb::kAnmLoad);
   EXPECT_EQ(l.range.atom_low, 0);
   EXPECT_FALSE(l.has(1, 1, 2, 94));
   EXPECT_EQ(name4(l.atom_name(1, 1, 2, 99)), " OT1");
@@ -151,7 +149,7 @@ TEST_F(ReadTest, DroppedFieldsAreNotConverted) {
   line.replace(54, 6, "  ?.??");                   // occupancy, columns 55-60
   line = line.substr(0, 66) + "      1HPV 158\n";  // identifier, columns 73-80
   const pt::Loaded l = load(line);
-  EXPECT_EQ(l.x(1, 1, 3, 2), 1.25f);
+  EXPECT_EQ(l.coord_x(1, 1, 3, 2), 1.25f);
 }
 
 TEST_F(ReadTest, ModelOutsideScannedRangeIsFatal) {
@@ -162,7 +160,7 @@ TEST_F(ReadTest, ModelOutsideScannedRangeIsFatal) {
   EXPECT_TRUE(ts::stops(
       [] {
         pt::Loaded l;
-        l.load("1abc", false);
+        l.load("1abc", pdb::kPathwayLoad, false);
       },
       1, "^Fatal: " + pt::lit("1abc.pdb, record 1: ") + ".*model 1 lies outside the scanned model range 2 to 3"));
 }
@@ -172,17 +170,9 @@ TEST_F(ReadTest, FileChangedSinceTheScanIsFatal) {
   EXPECT_TRUE(ts::stops(
       [] {
         pt::Loaded l;
-        pdb::scanpdb("1abc", l.range, l.helix, l.sheet, l.strand, l.turn, l.status);
-        l.residue_class.create("1abc", l.range);
-        l.atom_name.create("1abc", l.range);
-        l.residue_name.create("1abc", l.range);
-        l.x.create("1abc", l.range);
-        l.y.create("1abc", l.range);
-        l.z.create("1abc", l.range);
-        l.b.create("1abc", l.range);
+        pdb::scanpdb("1abc", pdb::kPathwayLoad, l);
         ts::write_file("1abc.pdb", backbone("ALA", 'A', 1) + backbone("ALA", 'B', 2));
-        pdb::readpdb("1abc", l.range, l.status, l.atom_name, l.residue_name, l.x, l.y, l.z, l.b,
-                     l.residue_class);
+        pdb::readpdb("1abc", pdb::kPathwayLoad, l);
       },
       1, "^Fatal: " + pt::lit("1abc.pdb, record 5: ") + ".*outside the scanned range"));
 }
@@ -240,29 +230,30 @@ TEST_F(ReadTest, AgreesWithGemmiOnRealEntries) {
     SCOPED_TRACE(e.id);
     ts::copy_file(ts::data(e.data), dir.file(std::string(e.id) + ".pdb"));
     pt::Loaded l;
-    l.load(e.id, false);
+    l.load(e.id, pdb::kPathwayLoad, false);
     EXPECT_EQ(l.range.model_high - l.range.model_low + 1, e.models);
     const std::vector<PeerAtom> peer = gemmi_atoms(python, dir.path(), std::string(e.id) + ".pdb");
     std::size_t compared = 0;
     for (const PeerAtom& a : peer) {
       pdb::AtomName n;
       std::copy_n(a.name.begin(), 4, n.begin());
-      const int32_t slot = pdb::aaa(n);
+      const int32_t slot = pdb::aaa(n, pdb::kPathwayLoad.hydrogens);
       if (slot >= 69) continue;  // hydrogen and shared slots
       const int32_t chain = pdb::chainindex(a.chain[0]);
       ASSERT_TRUE(l.has(a.model, chain, a.residue, slot)) << a.name << " " << a.residue;
       EXPECT_EQ(name4(l.atom_name(a.model, chain, a.residue, slot)), a.name);
-      EXPECT_EQ(l.x(a.model, chain, a.residue, slot), a.x);
-      EXPECT_EQ(l.y(a.model, chain, a.residue, slot), a.y);
-      EXPECT_EQ(l.z(a.model, chain, a.residue, slot), a.z);
-      EXPECT_EQ(l.b(a.model, chain, a.residue, slot), a.b);
+      EXPECT_EQ(l.coord_x(a.model, chain, a.residue, slot), a.x);
+      EXPECT_EQ(l.coord_y(a.model, chain, a.residue, slot), a.y);
+      EXPECT_EQ(l.coord_z(a.model, chain, a.residue, slot), a.z);
+      EXPECT_EQ(l.b_factor(a.model, chain, a.residue, slot), a.b);
       ++compared;
     }
     EXPECT_EQ(compared, e.heavy);
     // Every stored element with a listed name is one of gemmi's atoms.
     int64_t listed = 0;
     for (std::size_t i = 0; i < l.residue_class.size(); ++i) {
-      if (l.residue_class.data()[i] > 0 && pdb::aaa(l.atom_name.data()[i]) < 69) ++listed;
+      const int32_t slot = pdb::aaa(l.atom_name.data()[i], pdb::kPathwayLoad.hydrogens);
+      if (l.residue_class.data()[i] > 0 && slot < 69) ++listed;
     }
     EXPECT_EQ(static_cast<std::size_t>(listed), compared);
   }

@@ -19,17 +19,23 @@ struct Scan {
 };
 
 // Scans without capturing the console (for stops caught by the tests).
-void scan_raw(std::string_view id) {
-  pdb::Range r;
-  int32_t h, s, st, t, status = pdb::kStatusOk;
-  pdb::scanpdb(id, r, h, s, st, t, status);
+void scan_raw(std::string_view id, const pdb::LoadOptions& options = pdb::kPathwayLoad) {
+  pdb::Structure s;
+  pdb::scanpdb(id, options, s);
 }
 
-Scan scan(std::string_view id) {
+Scan scan(std::string_view id, const pdb::LoadOptions& options = pdb::kPathwayLoad) {
+  pdb::Structure st;
   Scan s;
   pt::begin_capture();
-  pdb::scanpdb(id, s.r, s.helix, s.sheet, s.strand, s.turn, s.status);
+  pdb::scanpdb(id, options, st);
   s.console = pt::end_capture();
+  s.r = st.range;
+  s.helix = st.helix_count;
+  s.sheet = st.sheet_count;
+  s.strand = st.strand_count;
+  s.turn = st.turn_count;
+  s.status = st.load_status;
   return s;
 }
 
@@ -43,7 +49,6 @@ std::string put(std::string line, std::size_t first, std::string_view text) {
 
 class ScanTest : public testing::Test {
  protected:
-  void SetUp() override { pt::use_pathway_options(); }
   ts::TempDir dir;
   ts::ScopedCwd cwd{dir.path()};
 };
@@ -71,8 +76,7 @@ TEST_F(ScanTest, ReportOfXrayEntry) {
 
 TEST_F(ScanTest, NmrEnsembleAndAnmSlots) {
   ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("2k39.pdb"));
-  pt::use_anm_options();
-  const Scan s = scan("2k39");
+  const Scan s = scan("2k39", pdb::kAnmLoad);
   EXPECT_EQ(s.r.model_low, 1);
   EXPECT_EQ(s.r.model_high, 3);
   EXPECT_EQ(s.r.chain_low, 1);
@@ -293,10 +297,8 @@ TEST_F(ScanTest, MissingFileStopsWithStatusMessageAndLogCopy) {
   EXPECT_FALSE(dir.has("1ab .pdb"));  // never created by the test for existence
   r = ts::run_to_stop([] {
     rec::OutFile log("x_Hessian.log");
-    pt::use_anm_options(&log);
-    scan_raw("xxxx");
+    scan_raw("xxxx", pdb::logged(pdb::kAnmLoad, log));
   });
-  pt::use_pathway_options();
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.console.starts_with(" Error: PDB file does not exists! [PDBid] : xxxx\n")) << r.console;
   EXPECT_EQ(dir.read("x_Hessian.log"), " Error: PDB file does not exists! [PDBid] : xxxx\n");
@@ -335,8 +337,7 @@ TEST_F(ScanTest, LogCopyHoldsTheReportWithoutTheLastLine) {
   std::string console;
   {
     rec::OutFile log("1ubi_Hessian.log");
-    pt::use_anm_options(&log);
-    console = scan("1ubi").console;
+    console = scan("1ubi", pdb::logged(pdb::kAnmLoad, log)).console;
     log.close();
   }
   const std::string last = "Initializing the Array . . . . . .\n";

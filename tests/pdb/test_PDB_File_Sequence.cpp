@@ -12,12 +12,12 @@ using pt::backbone;
 
 class SeqTest : public testing::Test {
  protected:
-  void SetUp() override { pt::use_pathway_options(); }
-  pt::Loaded load(const std::string& file, const std::string& list = pt::kCaList) {
+  pt::Loaded load(const std::string& file, const std::string& list = pt::kCaList,
+                  const pdb::LoadOptions& options = pdb::kPathwayLoad) {
     dir.write("1abc.pdb", file);
     dir.write("PDB Nodes Atoms.inp", list);
     pt::Loaded l;
-    l.load("1abc");
+    l.load("1abc", options);
     return l;
   }
   ts::TempDir dir;
@@ -38,7 +38,7 @@ TEST_F(SeqTest, ListingOfOneChain) {
   std::string file;
   for (int32_t r = 5; r <= 9; ++r) file += backbone("ALA", ' ', r);
   const pt::Loaded l = load(file);
-  ASSERT_EQ(l.node_count, 5);
+  ASSERT_EQ(l.node_count(), 5);
   EXPECT_EQ(dir.read("1abc_Sequence.dat"),
             kHeader +
                 "           1        1        1        5        2\n"
@@ -62,7 +62,7 @@ TEST_F(SeqTest, ModelChainResidueSlotOrder) {
                            backbone("GLY", 'A', -2) + "ENDMDL\nMODEL        1\n" +
                            backbone("GLY", 'B', 1) + "ENDMDL\n";
   const pt::Loaded l = load(file, " CA \n N  \n====\n");
-  ASSERT_EQ(l.node_count, 8);
+  ASSERT_EQ(l.node_count(), 8);
   EXPECT_EQ(rows(l.node_table),
             "   1   2   1   1\n   1   2   1   2\n"
             "   2   1  -2   1\n   2   1  -2   2\n   2   1   3   1\n   2   1   3   2\n"
@@ -74,7 +74,7 @@ TEST_F(SeqTest, ModelChainResidueSlotOrder) {
 TEST_F(SeqTest, NameListedTwiceGetsTwoNumbers) {
   const pt::Loaded l =
       load(backbone("ALA", 'A', 1) + backbone("ALA", 'A', 2), " CA \n N  \n CA \n====\n");
-  ASSERT_EQ(l.node_count, 6);
+  ASSERT_EQ(l.node_count(), 6);
   EXPECT_EQ(rows(l.node_table),
             "   1   1   1   1\n   1   1   1   2\n   1   1   1   2\n"
             "   1   1   2   1\n   1   1   2   2\n   1   1   2   2\n");
@@ -87,10 +87,9 @@ TEST_F(SeqTest, NameListedTwiceGetsTwoNumbers) {
 }
 
 TEST_F(SeqTest, AnmNumbersWithoutListing) {
-  pt::use_anm_options();
   const pt::Loaded l = load(
       backbone("ALA", 'C', 4) + atom({.name = " P  ", .residue = "  G", .chain = 'A', .number = 9}),
-      " P  \n CA \n====\n");
+      " P  \n CA \n====\n", pdb::kAnmLoad);
   EXPECT_FALSE(dir.has("1abc_Sequence.dat"));
   EXPECT_EQ(rows(l.node_table), "   1   1   9  40\n   1   3   4   2\n");
   EXPECT_EQ(l.node_number(1, 1, 9, 40), 1);
@@ -101,8 +100,8 @@ TEST_F(SeqTest, EnsembleListingIsModelMajor) {
   ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("2k39.pdb"));
   dir.write("PDB Nodes Atoms.inp", pt::kCaList);
   pt::Loaded l;
-  l.load("2k39");
-  ASSERT_EQ(l.node_count, 30);
+  l.load("2k39", pdb::kPathwayLoad);
+  ASSERT_EQ(l.node_count(), 30);
   for (int32_t k = 1; k <= 30; ++k) {
     const pdb::NodeSite& n = l.node_table[static_cast<std::size_t>(k) - 1];
     EXPECT_EQ(n.model, (k - 1) / 10 + 1);
@@ -122,16 +121,13 @@ TEST_F(SeqTest, MissingListGoesToTheConsoleOnly) {
   const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
   const ts::StopResult r = ts::run_to_stop([] {
     rec::OutFile log("1abc_Hessian.log");
-    pt::use_anm_options(&log);
+    const pdb::LoadOptions options = pdb::logged(pdb::kAnmLoad, log);
     pt::Loaded l;
-    l.load("1abc", false);
-    pdb::sitepdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count);
+    l.load("1abc", options, false);
+    const int32_t count = pdb::sitepdb("1abc", options, l);
     std::remove("PDB Nodes Atoms.inp");
-    l.node_number.create("1abc", l.range);
-    pdb::sequpdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count,
-                 l.node_table, l.node_number);
+    pdb::sequpdb("1abc", options, count, l);
   });
-  pt::use_pathway_options();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.notice, "Stopped on error.");
   EXPECT_TRUE(r.console.ends_with(msg)) << r.console;
@@ -144,12 +140,10 @@ TEST_F(SeqTest, ListChangedSinceTheCountStops) {
   EXPECT_TRUE(ts::stops(
       [] {
         pt::Loaded l;
-        l.load("1abc", false);
-        pdb::sitepdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count);
+        l.load("1abc", pdb::kPathwayLoad, false);
+        const int32_t count = pdb::sitepdb("1abc", pdb::kPathwayLoad, l);
         ts::write_file("PDB Nodes Atoms.inp", " CA \n N  \n====\n");
-        l.node_number.create("1abc", l.range);
-        pdb::sequpdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count,
-                     l.node_table, l.node_number);
+        pdb::sequpdb("1abc", pdb::kPathwayLoad, count, l);
       },
       1, pt::lit("gives 2 nodes of [1abc.pdb], but 1 were counted")));
 }

@@ -12,15 +12,14 @@ using pt::backbone;
 
 class SiteTest : public testing::Test {
  protected:
-  void SetUp() override { pt::use_pathway_options(); }
   // Loads `file` as "1abc" with the node list `list` and returns the count.
   int32_t count(const std::string& file, const std::string& list) {
     dir.write("1abc.pdb", file);
     dir.write("PDB Nodes Atoms.inp", list);
     pt::Loaded l;
-    l.load("1abc");
+    l.load("1abc", pdb::kPathwayLoad);
     console = l.console;
-    return l.node_count;
+    return l.node_count();
   }
   ts::TempDir dir;
   ts::ScopedCwd cwd{dir.path()};
@@ -66,16 +65,15 @@ TEST_F(SiteTest, ConsoleLinesAndLogCopy) {
   const std::string lines = "    \nThe total nodes numbe is :           76\n";
   {
     pt::Loaded l;
-    l.load("1ubi");
-    EXPECT_EQ(l.node_count, 76);
+    l.load("1ubi", pdb::kPathwayLoad);
+    EXPECT_EQ(l.node_count(), 76);
     ASSERT_GE(l.console.size(), lines.size());
     EXPECT_EQ(l.console.substr(l.console.size() - lines.size()), lines);
   }
   {
     rec::OutFile log("1ubi_Hessian.log");
-    pt::use_anm_options(&log);
     pt::Loaded l;
-    l.load("1ubi");
+    l.load("1ubi", pdb::logged(pdb::kAnmLoad, log));
     log.close();
     // The log holds every console line of the load but the array notice.
     const std::string notice = "Initializing the Array . . . . . .\n";
@@ -91,8 +89,8 @@ TEST_F(SiteTest, EveryModelOfAnEnsembleCounts) {
   ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("2k39.pdb"));
   dir.write("PDB Nodes Atoms.inp", " CA \n N  \n====\n");
   pt::Loaded l;
-  l.load("2k39");
-  EXPECT_EQ(l.node_count, 60);
+  l.load("2k39", pdb::kPathwayLoad);
+  EXPECT_EQ(l.node_count(), 60);
 }
 
 TEST_F(SiteTest, HundredNamesAreAccepted) {
@@ -107,12 +105,11 @@ TEST_F(SiteTest, MissingListStopsWithMessageAndLogCopy) {
   const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
   const ts::StopResult r = ts::run_to_stop([] {
     rec::OutFile log("1abc_Hessian.log");
-    pt::use_anm_options(&log);
+    const pdb::LoadOptions options = pdb::logged(pdb::kAnmLoad, log);
     pt::Loaded l;
-    l.load("1abc", false);
-    pdb::sitepdb("1abc", l.range, l.atom_name, l.residue_name, l.residue_class, l.node_count);
+    l.load("1abc", options, false);
+    pdb::sitepdb("1abc", options, l);
   });
-  pt::use_pathway_options();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.notice, "Stopped on error.");
   EXPECT_TRUE(r.console.ends_with(msg)) << r.console;
@@ -141,7 +138,7 @@ TEST_F(SiteTest, BadListsAreFatal) {
     EXPECT_TRUE(ts::stops(
         [] {
           pt::Loaded l;
-          l.load("1abc");
+          l.load("1abc", pdb::kPathwayLoad);
         },
         1, c.error))
         << c.what;
