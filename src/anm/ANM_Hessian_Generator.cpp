@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "anm/Program_Usage.hpp"
 #include "anm/anm.hpp"
 #include "common/records.hpp"
 #include "pdb/pdb.hpp"
@@ -35,6 +36,7 @@ void anm_hessian_generator() {
   // 1. Structure list: at most 499 identifiers.
   std::vector<std::string> ids;
   {
+    cg::note_if_missing(usage(), "PDBList.inp");
     rec::InFile in("PDBList.inp");
     std::string record;
     for (;;) {
@@ -48,6 +50,7 @@ void anm_hessian_generator() {
   // 2. Network parameters.
   float cutoff = 0.0f, force_constant = 0.0f;
   {
+    cg::note_if_missing(usage(), "runANM.inp");
     rec::InFile in("runANM.inp");
     in.list({cutoff});
     in.list({force_constant});
@@ -76,6 +79,7 @@ void anm_hessian_generator() {
     const bool have_xyz = rec::exists(rec::join({id, ".xyz"}));
     const bool spherical = rec::exists("spherical_pertubation.inp");
     bool written = false;
+    if (have_pdb) cg::note_if_missing(usage(), "PDB Nodes Atoms.inp");
     if (have_pdb && spherical)
       written = hessian_sphere(id, cutoff, force_constant);
     else if (have_pdb)

@@ -10,6 +10,7 @@
 #include "common/RMSD_Calculator.hpp"
 #include "common/records.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
+#include "pathway/Program_Usage.hpp"
 
 namespace tp {
 
@@ -35,6 +36,7 @@ double squared_distance(const float* p, std::size_t n, std::size_t i, std::size_
 }  // namespace
 
 void read_energy_function(EnergyParameters& p) {
+  cg::note_if_missing(usage(), "Energy_Function.inp");
   rec::InFile in("Energy_Function.inp");
   std::string label;
   auto labels = [&] {

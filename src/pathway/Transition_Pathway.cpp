@@ -9,6 +9,7 @@
 #include "pathway/Common_Residue.hpp"
 #include "pathway/Energy_evaluation.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
+#include "pathway/Program_Usage.hpp"
 #include "pathway/TopEnergyStructure.hpp"
 #include "pathway/Transition_PyMOL.hpp"
 
@@ -39,6 +40,7 @@ bool valid_identifier(std::string_view id) {
 }
 
 void read_parameters(RunParameters& p) {
+  cg::note_if_missing(usage(), kParameterFile);
   rec::InFile in(kParameterFile);
   std::string label;
   auto labels = [&] {
@@ -159,6 +161,7 @@ void transition_pathway() {
   opt.write_sequence_file = true;
 
   // Stages 2 and 3: both structures.
+  cg::note_if_missing(usage(), "PDB Nodes Atoms.inp");
   Structure a, b;
   load_structure(p.first_id, a);
   load_structure(p.second_id, b);
