@@ -24,3 +24,6 @@ for dir in anm anm_sphere pathway; do
   rm -rf "$tmp"
   echo "$dir: $(ls -1 "$out" | wc -l) files"
 done
+# The plot the documentation shows.
+cp "$top/tests/e2e/expected/pathway/[ubq1-ubq3]_Energy Evaluation[02].svg" \
+  "$top/docs/images/energy_evaluation_example.svg"

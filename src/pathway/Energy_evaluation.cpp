@@ -9,6 +9,7 @@
 #include "common/Math_Subroutine.hpp"
 #include "common/RMSD_Calculator.hpp"
 #include "common/records.hpp"
+#include "pathway/Energy_Plot.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/Program_Usage.hpp"
 
@@ -246,6 +247,7 @@ void energyevaluating(const std::string& first_id, const std::string& second_id,
                                   rec::join({"_Energy Evaluation[", ace(iteration_count, 2), "].dat"})));
   format_energy_table(table, out.buffer());
   out.close();
+  energy_plot(first_id, second_id, iteration_count, table);
   step_energies = std::move(table.energy);
 }
 

@@ -126,7 +126,7 @@ void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_tabl
   con.write("(A,I6)", {"The steps in the transition pathway will be : ", step_count});
 }
 
-// The four output files of the pair, removed before the output stages: a run
+// The five output files of the pair, removed before the output stages: a run
 // that stops part-way through them (a missing "Energy_Function.inp", say)
 // must not leave an earlier run's files beside its own.
 void remove_outputs(const std::string& first_id, const std::string& second_id,
@@ -134,6 +134,7 @@ void remove_outputs(const std::string& first_id, const std::string& second_id,
   for (const std::string& suffix :
        {std::string("_Transition Trajectory.pdb"), std::string("_Transition Trajectory.pml"),
         rec::join({"_Energy Evaluation[", ace(iteration_count, 2), "].dat"}),
+        rec::join({"_Energy Evaluation[", ace(iteration_count, 2), "].svg"}),
         std::string("_TopEngStruc.pdb")}) {
     const std::string name = pair_file_name(first_id, second_id, suffix);
     if (rec::exists(name)) std::remove(name.c_str());
