@@ -20,7 +20,8 @@ for f in "$prefix/bin/anm_hessian" "$prefix/bin/pathway"; do
 done
 for f in "$share/Color Palette.dat" "$share/Amino Acids List.inp" "$doc/README.md" "$doc/files.md" \
          "$doc/images/energy_evaluation_example.svg" "$share/examples/README.md" \
-         "$share/examples/run_examples.sh"; do
+         "$share/examples/run_examples.sh" "$share/workflow/Snakefile" "$share/workflow/config.yaml" \
+         "$share/workflow/profiles/slurm/config.yaml" "$share/workflow/scripts/hessian_log.py"; do
   [ -f "$f" ] || fail "$f is not installed"
 done
 cmp -s "$share/Color Palette.dat" "$src/examples/anm/Color Palette.dat" || fail "Color Palette.dat differs"
