@@ -15,7 +15,7 @@ const cg::Usage& usage() {
        {"A.pdb, B.pdb", "the two structures"},
        {"Energy_Function.inp", "spring constant, cutoff, coupling, energy offset"}},
       {{"[A]_DfmVector_Iteration01.xyz", "deformation vectors of A, one file per iteration"},
-       {"[B]_DfmVector_Iteration01.xyz", "deformation vectors of B (01 up to NN)"}},
+       {"[B]_DfmVector_Iteration01.xyz", "deformation vectors of B (01 up to NN; none for NN 0)"}},
       {{"A_Sequence.dat, B_Sequence.dat", "the node numbering of each structure"},
        {"[A-B]_Transition Trajectory.pdb", "the pathway, one MODEL per step"},
        {"[A-B]_Transition Trajectory.pml", "the PyMOL movie of the trajectory"},

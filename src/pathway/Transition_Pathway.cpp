@@ -87,7 +87,9 @@ void read_deformations(const std::string& first_id, const std::string& second_id
   deform_a.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   deform_b.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   auto read_file = [&](const std::string& id, int32_t i, Deformations& deform) {
-    rec::InFile in(rec::join({"[", id, "]_DfmVector_Iteration", ace(i, 2), ".xyz"}));
+    const std::string name = rec::join({"[", id, "]_DfmVector_Iteration", ace(i, 2), ".xyz"});
+    cg::note_if_missing(usage(), name);
+    rec::InFile in(name);
     float* set = deform.data() + static_cast<std::size_t>(i - 1) * w;
     for (std::size_t j = 0; j < n; ++j) {
       int32_t ignored = 0;
@@ -162,7 +164,9 @@ void transition_pathway() {
   opt.write_sequence_file = true;
 
   // Stages 2 and 3: both structures.
-  cg::note_if_missing(usage(), "PDB Nodes Atoms.inp");
+  for (const std::string& needed : {std::string("PDB Nodes Atoms.inp"), rec::join({p.first_id, ".pdb"}),
+                                    rec::join({p.second_id, ".pdb"})})
+    cg::note_if_missing(usage(), needed);
   Structure a, b;
   load_structure(p.first_id, a);
   load_structure(p.second_id, b);

@@ -122,6 +122,9 @@ TEST(Usage, AMissingParameterFileListsTheNeededFiles) {
        {"Transition_Pathway.inp", "PDB Nodes Atoms.inp", "Energy_Function.inp"},
        "Fatal: Transition_Pathway.inp: cannot open for reading: no such file\n"},
       {PATHWAY_EXE, "pathway", "PDB Nodes Atoms.inp", "", {"PDB Nodes Atoms.inp"}, "Stopped on error.\n"},
+      {PATHWAY_EXE, "pathway", "ubq3.pdb", "", {"A.pdb, B.pdb"}, "Stopped on error.\n"},
+      {PATHWAY_EXE, "pathway", "[ubq3]_DfmVector_Iteration02.xyz", "", {"Transition_Pathway.inp"},
+       "Fatal: [ubq3]_DfmVector_Iteration02.xyz: cannot open for reading: no such file\n"},
       // After the confirmation, with the trajectory already written.
       {PATHWAY_EXE, "pathway", "Energy_Function.inp", "Y\n", {"Energy_Function.inp"},
        "Fatal: Energy_Function.inp: cannot open for reading: no such file\n"},
