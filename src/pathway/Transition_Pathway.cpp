@@ -164,11 +164,11 @@ void transition_pathway() {
   opt.write_sequence_file = true;
 
   // Stages 2 and 3: both structures.
-  for (const std::string& needed : {std::string("PDB Nodes Atoms.inp"), rec::join({p.first_id, ".pdb"}),
-                                    rec::join({p.second_id, ".pdb"})})
-    cg::note_if_missing(usage(), needed);
   Structure a, b;
+  cg::note_if_missing(usage(), "PDB Nodes Atoms.inp");
+  cg::note_if_missing(usage(), rec::join({p.first_id, ".pdb"}));
   load_structure(p.first_id, a);
+  cg::note_if_missing(usage(), rec::join({p.second_id, ".pdb"}));
   load_structure(p.second_id, b);
 
   // Stages 4 and 5: the common nodes and their coordinates in both structures.
