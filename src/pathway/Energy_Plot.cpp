@@ -53,8 +53,8 @@ double nice_spacing(double lo, double hi, int count) {
 }
 
 struct Axis {
-  double lo, hi;      // the values at the ends of the axis
-  double first, step; // the first tick and the tick spacing
+  double lo, hi;  // the values at the ends of the axis, both on a tick
+  double step;    // the tick spacing
 };
 
 // An axis over [lo, hi] widened to whole ticks.
@@ -65,9 +65,7 @@ Axis make_axis(double lo, double hi, int count) {
     hi += half;
   }
   const double step = nice_spacing(lo, hi, count);
-  Axis a{std::floor(lo / step) * step, std::ceil(hi / step) * step, 0.0, step};
-  a.first = a.lo;
-  return a;
+  return Axis{std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
 }
 
 struct Series {
@@ -96,13 +94,14 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
 
   // The value range of every finite value drawn.
   double lo = INFINITY, hi = -INFINITY;
-  for (const Series& s : series)
-    if (s.values)
-      for (float v : *s.values)
-      if (std::isfinite(v)) {
-        lo = std::min(lo, static_cast<double>(v));
-        hi = std::max(hi, static_cast<double>(v));
-      }
+  for (const Series& s : series) {
+    if (!s.values) continue;
+    for (float v : *s.values) {
+      if (!std::isfinite(v)) continue;
+      lo = std::min(lo, static_cast<double>(v));
+      hi = std::max(hi, static_cast<double>(v));
+    }
+  }
   if (!(lo <= hi)) lo = hi = 0.0;
   const Axis ya = make_axis(lo, hi, 8);
   const Axis xa = make_axis(1.0, static_cast<double>(std::max<std::size_t>(m, 2)), 8);
@@ -124,7 +123,7 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
   line({"<text x=\"", num((kLeft + kRight) / 2), "\" y=\"28\" text-anchor=\"middle\" "
         "font-size=\"16\" font-weight=\"bold\">Energy of every step of ", pair, "</text>"});
 
-  // Grid, ticks and tick labels.  Tick k of an axis is first + k * step,
+  // Grid, ticks and tick labels.  Tick k of an axis is lo + k * step,
   // computed from k so that no rounding accumulates.
   line({"<g stroke=\"#dddddd\" stroke-width=\"1\">"});
   std::string labels;
@@ -133,7 +132,7 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
     labels += '\n';
   };
   for (int k = 0;; ++k) {
-    const double v = ya.first + k * ya.step;
+    const double v = ya.lo + k * ya.step;
     if (v > ya.hi + ya.step * 1e-6) break;
     const std::string y = num(py(v));
     line({"<line x1=\"", num(kLeft), "\" y1=\"", y, "\" x2=\"", num(kRight), "\" y2=\"", y, "\"/>"});

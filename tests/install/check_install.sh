@@ -3,14 +3,15 @@
 # programs from bin/, the shared parameter files and the docs under share/,
 # and the installed examples run by their own script, whose outputs must be
 # the expected files of the example runs.
-#   check_install.sh BUILD_DIR SOURCE_DIR
+#   check_install.sh BUILD_DIR SOURCE_DIR [CMAKE]
 set -euo pipefail
 build=$1
 src=$2
+cmake=${3:-cmake}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix="$tmp/prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "check_install: $*" >&2; exit 1; }
 share="$prefix/share/coarse_grained_tools"
