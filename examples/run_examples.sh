@@ -30,6 +30,8 @@ echo
 echo "=== Files in $out/pathway ==="
 ls -1 "$out/pathway"
 echo
-echo "Open the results in PyMOL:"
-echo "  (cd $out/anm && pymol 1ubi_network.py)"
-echo "  (cd $out/pathway && pymol \"[ubq1-ubq3]_Transition Trajectory.pml\")"
+echo "Open the results in PyMOL (or 'python3 -m pymol' for 'pymol' when it is not on the PATH):"
+echo "  (cd '$out/anm' && pymol 1ubi_network.py)"
+echo "  (cd '$out/pathway' && pymol '[ubq1-ubq3]_Transition Trajectory.pml')"
+echo "and the energy plot in a web browser:"
+echo "  '$out/pathway/[ubq1-ubq3]_Energy Evaluation[02].svg'"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "anm/Program_Usage.hpp"
 #include "anm/anm.hpp"
 #include "common/records.hpp"
 #include "pdb/pdb.hpp"
@@ -33,6 +34,7 @@ void anm_hessian_generator() {
   // The structure list: at most 499 identifiers.
   std::vector<std::string> ids;
   {
+    rec::note_if_missing(usage(), "PDBList.inp");
     rec::InFile in("PDBList.inp");
     std::string record;
     for (;;) {
@@ -46,6 +48,7 @@ void anm_hessian_generator() {
   // The network parameters.
   float cutoff = 0.0f, force_constant = 0.0f;
   {
+    rec::note_if_missing(usage(), "runANM.inp");
     rec::InFile in("runANM.inp");
     in.list({cutoff});
     in.list({force_constant});
@@ -67,6 +70,7 @@ void anm_hessian_generator() {
     const bool have_xyz = rec::exists(rec::join({id, ".xyz"}));
     const bool spherical = rec::exists("spherical_pertubation.inp");
     bool written = false;
+    if (have_pdb) rec::note_if_missing(usage(), "PDB Nodes Atoms.inp");
     if (have_pdb && spherical)
       written = hessian_sphere(id, cutoff, force_constant);
     else if (have_pdb)

@@ -1,7 +1,9 @@
 #include "anm/ANM_Hessian_Generator.hpp"
+#include "anm/Program_Usage.hpp"
 #include "common/records.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const int status = rec::handle_arguments(anm::usage(), argc, argv); status >= 0) return status;
   try {
     anm::anm_hessian_generator();
   } catch (const rec::Stop& stop) {

@@ -9,7 +9,9 @@
 #include "common/Math_Subroutine.hpp"
 #include "common/RMSD_Calculator.hpp"
 #include "common/records.hpp"
+#include "pathway/Energy_Plot.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
+#include "pathway/Program_Usage.hpp"
 
 namespace tp {
 
@@ -35,6 +37,7 @@ double squared_distance(const float* p, std::size_t n, std::size_t i, std::size_
 }  // namespace
 
 void read_energy_function(EnergyParameters& p) {
+  rec::note_if_missing(usage(), "Energy_Function.inp");
   rec::InFile in("Energy_Function.inp");
   std::string label;
   auto labels = [&] {
@@ -244,6 +247,7 @@ void energyevaluating(const std::string& first_id, const std::string& second_id,
       first_id, second_id, rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].dat"})));
   format_energy_table(table, out.buffer());
   out.close();
+  energy_plot(first_id, second_id, iteration_count, table);
   step_energies = std::move(table.energy);
 }
 

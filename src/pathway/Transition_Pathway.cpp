@@ -11,6 +11,7 @@
 #include "pathway/Intermediate_Structures.hpp"
 #include "pathway/Min_RMSD.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
+#include "pathway/Program_Usage.hpp"
 #include "pathway/TopEnergyStructure.hpp"
 #include "pathway/Transition_PyMOL.hpp"
 
@@ -37,6 +38,7 @@ void read_identifier(rec::InFile& in, std::string& id) {
 }  // namespace
 
 void read_parameters(RunParameters& p) {
+  rec::note_if_missing(usage(), kParameterFile);
   rec::InFile in(kParameterFile);
   std::string label;
   auto labels = [&] {
@@ -79,7 +81,9 @@ void read_deformations(const std::string& first_id, const std::string& second_id
   deform_a.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   deform_b.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   auto read_file = [&](const std::string& id, int32_t i, Deformations& deform) {
-    rec::InFile in(rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(i, 2), ".xyz"}));
+    const std::string name = rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(i, 2), ".xyz"});
+    rec::note_if_missing(usage(), name);
+    rec::InFile in(name);
     float* set = deform.data() + static_cast<std::size_t>(i - 1) * w;
     for (std::size_t j = 0; j < n; ++j) {
       int32_t ignored = 0;
@@ -118,7 +122,7 @@ void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_tabl
   con.write("(A,I6)", {"The steps in the transition pathway will be : ", step_count});
 }
 
-// The four output files of the pair, removed before the output stages: a run
+// The five output files of the pair, removed before the output stages: a run
 // that stops part-way through them (a missing "Energy_Function.inp", say)
 // must not leave an earlier run's files beside its own.
 void remove_outputs(const std::string& first_id, const std::string& second_id,
@@ -126,6 +130,7 @@ void remove_outputs(const std::string& first_id, const std::string& second_id,
   for (const std::string& suffix :
        {std::string("_Transition Trajectory.pdb"), std::string("_Transition Trajectory.pml"),
         rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].dat"}),
+        rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].svg"}),
         std::string("_TopEngStruc.pdb")}) {
     const std::string name = pair_file_name(first_id, second_id, suffix);
     if (rec::exists(name)) std::remove(name.c_str());
@@ -148,7 +153,10 @@ void transition_pathway() {
 
   // Both structures.
   Structure a, b;
+  rec::note_if_missing(usage(), "PDB Nodes Atoms.inp");
+  rec::note_if_missing(usage(), rec::join({p.first_id, ".pdb"}));
   pdb::load_structure(p.first_id, pdb::kPathwayLoad, a);
+  rec::note_if_missing(usage(), rec::join({p.second_id, ".pdb"}));
   pdb::load_structure(p.second_id, pdb::kPathwayLoad, b);
 
   // The common nodes and their coordinates in both structures.

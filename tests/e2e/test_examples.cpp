@@ -24,19 +24,13 @@ void PrintTo(const ExampleRun& run, std::ostream* os) { *os << run.dir; }
 
 class Examples : public testing::TestWithParam<ExampleRun> {};
 
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
 TEST_P(Examples, WriteExactlyTheExpectedFiles) {
   const ExampleRun& run = GetParam();
   const std::string source = std::string(EXAMPLES_DIR) + "/" + run.dir;
   const std::string expected = std::string(EXPECTED_DIR) + "/" + run.dir;
   ts::TempDir tmp;
-  for (const std::string& name : names_in(source)) ts::copy_file(source + "/" + name, tmp.file(name));
-  const std::set<std::string> inputs = names_in(tmp.path());
+  for (const std::string& name : ts::names_in(source)) ts::copy_file(source + "/" + name, tmp.file(name));
+  const std::set<std::string> inputs = ts::names_in(tmp.path());
 
   const ts::RunResult r = ts::run_in(tmp.path(), run.exe, run.input);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -44,9 +38,9 @@ TEST_P(Examples, WriteExactlyTheExpectedFiles) {
 
   // Every file written is expected, and every expected file is written.
   std::set<std::string> written;
-  for (const std::string& name : names_in(tmp.path()))
+  for (const std::string& name : ts::names_in(tmp.path()))
     if (!inputs.count(name)) written.insert(name);
-  std::set<std::string> wanted = names_in(expected);
+  std::set<std::string> wanted = ts::names_in(expected);
   wanted.erase("console.out");
   EXPECT_EQ(written, wanted);
   for (const std::string& name : wanted) {

@@ -136,6 +136,22 @@ RunResult run_in(const std::string& dir, const std::string& exe, const std::stri
   return spawn(dir, argv, input, timeout_seconds);
 }
 
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+RunResult run_with_args(const std::string& dir, const std::string& exe,
+                        const std::vector<std::string>& args, const std::string& input,
+                        int timeout_seconds) {
+  std::vector<const char*> argv{exe.c_str()};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  return spawn(dir, argv.data(), input, timeout_seconds);
+}
+
 RunResult shell_in(const std::string& dir, const std::string& command, int timeout_seconds) {
   const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
   return spawn(dir, argv, "", timeout_seconds);

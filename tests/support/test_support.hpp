@@ -2,8 +2,10 @@
 // the real programs, and finding the peer tools (PyMOL, gemmi).
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ts {
 
@@ -11,6 +13,8 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view content);
 bool file_exists(const std::string& path);
 void copy_file(const std::string& from, const std::string& to);
+// The names of the entries of a directory.
+std::set<std::string> names_in(const std::string& dir);
 
 // Path of a file in the project's test data.
 std::string data(const std::string& name);
@@ -54,6 +58,10 @@ struct RunResult {
 // timeout in seconds; the process is killed when it runs over.
 RunResult run_in(const std::string& dir, const std::string& exe, const std::string& input = "",
                  int timeout_seconds = 120);
+// The same, with command-line arguments.
+RunResult run_with_args(const std::string& dir, const std::string& exe,
+                        const std::vector<std::string>& args, const std::string& input = "",
+                        int timeout_seconds = 120);
 // Runs a shell command line in `dir` (for peer tools), with a timeout.
 RunResult shell_in(const std::string& dir, const std::string& command, int timeout_seconds = 120);
 

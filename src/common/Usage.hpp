@@ -1,0 +1,44 @@
+// Command-line help of the suite's programs.  Every program runs its batch
+// with no arguments; `--help` / `-h` describe it, `--version` names the
+// version, and anything else is refused.  Each program describes itself once,
+// in a `Usage`, and its main hands argv to `handle_arguments`.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace rec {
+
+// One line of a help list: a file (or an exit status) and its meaning.
+struct Note {
+  std::string_view name;
+  std::string_view meaning;
+};
+
+struct Usage {
+  std::string_view program;           // the executable's name
+  std::vector<std::string_view> what;  // what the program does, line by line
+  std::vector<Note> needs;            // files it always needs in the working directory
+  std::vector<Note> may_read;         // files it reads when present or chosen
+  std::vector<Note> writes;           // files it writes
+  std::vector<Note> statuses;         // exit statuses ("0", "1", ...)
+};
+
+// The exit status of a refused argument.
+inline constexpr int kUsageStatus = 2;
+
+// Handles the command line: no argument gives -1 (run the batch); --help or
+// -h prints the help on the console and gives 0; --version prints the
+// version and gives 0; anything else prints the usage on the error stream
+// and gives kUsageStatus.
+int handle_arguments(const Usage& usage, int argc, const char* const* argv);
+
+// The full help text, record by record, as --help prints it.
+std::vector<std::string> help_text(const Usage& usage);
+
+// When `file` is missing from the working directory, lists on the error
+// stream the files the program needs there (once per run) and gives false.
+// The caller then opens the file as usual, so that its own failure follows.
+bool note_if_missing(const Usage& usage, const std::string& file);
+
+}  // namespace rec
