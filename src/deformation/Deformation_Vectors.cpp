@@ -1,6 +1,8 @@
 #include "deformation/Deformation_Vectors.hpp"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "common/Math_Subroutine.hpp"
 #include "common/RMSD_Calculator.hpp"
@@ -172,7 +174,18 @@ void deformation_vectors(ModeSolver solver) {
       const tp::CoordSet& target = side == 0 ? end_b : end_a;
       const std::string& id = side == 0 ? ends.first_id : ends.second_id;
       StepReport report;
-      adaptive_step(s.step, solver, n, moving, target, step, report);
+      try {
+        adaptive_step(s.step, solver, n, moving, target, step, report);
+      } catch (const std::bad_alloc&) {
+        refuse({"Error! The normal modes of ", id, " in iteration ", tp::ace(it, 2),
+                " do not fit in memory: consider fewer modes or a shorter cutoff."});
+      } catch (const std::invalid_argument& e) {
+        refuse({"Error! The elastic network of ", id, " in iteration ", tp::ace(it, 2),
+                " has no normal modes: ", e.what()});
+      } catch (const std::runtime_error& e) {
+        refuse({"Error! The normal modes of ", id, " in iteration ", tp::ace(it, 2),
+                " were not found: ", e.what()});
+      }
       const std::string file = deformation_file_name(id, it);
       write_deformation(file, common_nodes, a, step, written);
       const tp::CoordSet before = moving;
