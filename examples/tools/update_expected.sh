@@ -11,7 +11,9 @@ for dir in anm anm_sphere pathway; do
   cp -r "$top/examples/$dir/." "$tmp/"
   inputs=$(cd "$tmp" && ls -1)
   if [ "$dir" = pathway ]; then
-    (cd "$tmp" && echo Y | "$build/pathway" > console.out)
+    # the deformation files and the superposed copy first, then the pathway
+    (cd "$tmp" && "$build/deformation_vectors" > console.out &&
+       echo Y | "$build/pathway" >> console.out)
   else
     (cd "$tmp" && "$build/anm_hessian" > console.out)
   fi

@@ -37,6 +37,14 @@ class DeformationRun : public testing::Test {
     std::sort(v.begin(), v.end());
     return v;
   }
+  // Writes `script` as check.py, runs `command` with it, and gives its output
+  // (empty, and a failure, when it does not end well).
+  std::string peer(const std::string& command, const char* script) const {
+    dir.write("check.py", script);
+    const ts::RunResult r = ts::shell_in(dir.path(), command, 120);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.status == 0 ? r.out : std::string();
+  }
   bool no_temporary_file() const {
     for (const std::string& n : names())
       if (n[0] == '.') return false;
@@ -187,6 +195,27 @@ TEST_F(DeformationRun, RefusesAnExistingFileForOtherNodes) {
   EXPECT_TRUE(no_temporary_file());
 }
 
+TEST_F(DeformationRun, GemmiFindsTheCopyAlreadySuperposed) {
+  const std::string py = ts::python_with("gemmi");
+  if (py.empty()) GTEST_SKIP() << "no Python interpreter imports gemmi";
+  const ts::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string out = peer(py + " check.py",
+            "import gemmi\n"
+            "def ca(name):\n"
+            "    return [a.pos for res in gemmi.read_structure(name)[0][0] for a in res]\n"
+            "s = gemmi.superpose_positions(ca('ubqA.pdb'), ca('ubqS.pdb'))\n"
+            "m = s.transform.mat.tolist()\n"
+            "off = max(abs(m[i][j] - (i == j)) for i in range(3) for j in range(3))\n"
+            "print('rmsd %.3f shift %.4f turn %.5f' % (s.rmsd, s.transform.vec.length(), off))\n"
+            "print('before %.3f' % gemmi.superpose_positions(ca('ubqA.pdb'), ca('ubqB.pdb')).rmsd)\n");
+  // gemmi's own fit of the copy moves it by less than 1e-3 A and finds the
+  // RMSD the console reports after the fit; the original needs the full fit.
+  EXPECT_NE(out.find("rmsd 6.865 shift 0.000"), std::string::npos) << out;
+  EXPECT_NE(out.find("turn 0.0000"), std::string::npos) << out;
+  EXPECT_NE(out.find("before 6.865"), std::string::npos) << out;
+}
+
 TEST_F(DeformationRun, PymolPlaysTheResultingMovie) {
   const std::string py = ts::python_with("pymol");
   if (py.empty()) GTEST_SKIP() << "no Python interpreter imports pymol";
@@ -194,18 +223,16 @@ TEST_F(DeformationRun, PymolPlaysTheResultingMovie) {
   const ts::RunResult p = pathway();
   ASSERT_EQ(p.status, 0) << p.err;
   const int steps = static_cast<int>(figure(p.out, "The steps in the transition pathway will be : "));
-  dir.write("driver.py",
+  const std::string out = peer(py + " -m pymol -cq check.py",
             "from pymol import cmd\n"
             "cmd.load('[ubqA-ubqS]_Transition Trajectory.pml')\n"
             "for n in cmd.get_names():\n"
             "    print('object', n, cmd.count_states(n), cmd.count_atoms(n))\n"
             "cmd.mstop()\n"
             "cmd.quit()\n");
-  const ts::RunResult m = ts::shell_in(dir.path(), py + " -m pymol -cq driver.py", 120);
-  ASSERT_EQ(m.status, 0) << m.err;
-  EXPECT_EQ(m.out.find("Error"), std::string::npos) << m.out;
-  EXPECT_NE(m.out.find("object ubqA-ubqS " + std::to_string(steps) + " 76\n"), std::string::npos)
-      << m.out;
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  EXPECT_NE(out.find("object ubqA-ubqS " + std::to_string(steps) + " 76\n"), std::string::npos)
+      << out;
 }
 
 }  // namespace
