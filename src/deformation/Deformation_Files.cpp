@@ -1,6 +1,6 @@
 #include "deformation/Deformation_Files.hpp"
 
-#include <cmath>
+#include <cstdio>
 
 #include "common/Math_Subroutine.hpp"
 #include "common/records.hpp"
@@ -25,12 +25,16 @@ int64_t record_count(const std::string& file) {
 
 void check_existing(const std::vector<std::string>& ids, int32_t iteration_count,
                     int32_t common_count) {
+  std::vector<std::string> earlier;
   for (const std::string& id : ids)
     for (int32_t i = 1; i <= iteration_count; ++i) {
       const std::string file = deformation_file_name(id, i);
       if (!rec::exists(file)) continue;
       const int64_t count = record_count(file);
-      if (count == common_count) continue;
+      if (count == common_count) {
+        earlier.push_back(file);
+        continue;
+      }
       rec::OutFile::console().record(
           rec::join({"Error! The existing deformation file [", file, "] holds ",
                      rec::int_text(count), " records, but the structures have ",
@@ -38,6 +42,7 @@ void check_existing(const std::vector<std::string>& ids, int32_t iteration_count
                      " common nodes: it was made for other nodes. Remove it to write a new one."}));
       rec::stop_error();
     }
+  for (const std::string& file : earlier) std::remove(file.c_str());
 }
 
 void write_deformation(const std::string& file, const tp::CommonNodes& common_nodes,

@@ -18,7 +18,9 @@ int64_t record_count(const std::string& file);
 
 // Stops the run when a deformation file of one of the identifiers, for an
 // iteration from 1 to iteration_count, already exists with a record count
-// other than common_count: it was made for other nodes.
+// other than common_count: it was made for other nodes.  Otherwise removes
+// the existing files, so that a run that stops part-way never leaves an
+// earlier run's later iterations beside its own earlier ones.
 void check_existing(const std::vector<std::string>& ids, int32_t iteration_count,
                     int32_t common_count);
 

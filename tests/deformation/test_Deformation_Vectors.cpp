@@ -186,12 +186,32 @@ TEST_F(DeformationRun, RefusesAnExistingFileForOtherNodes) {
   EXPECT_FALSE(dir.has("ubqS.pdb"));
   EXPECT_TRUE(no_temporary_file());
 
-  // A file of the right length, from an earlier run, is replaced.
+  // Files of the right length, from an earlier run, are replaced; a run that
+  // stops before writing them leaves none of them (never a mix of two runs).
   std::string right;
   for (int j = 1; j <= 76; ++j) right += std::to_string(j) + " 0 0 0\n";
   dir.write(file("ubqS", 2), right);
+  dir.write(file("ubqA", 5), right);
+  // Residues 1 and 2 of ubqB at one place: its network has no modes.
+  const std::string b = dir.read("ubqB.pdb");
+  std::string clash = b;
+  const std::size_t first = clash.find("ATOM"), second = clash.find("ATOM", first + 1);
+  clash.replace(second + 30, 24, clash.substr(first + 30, 24));
+  dir.write("ubqB.pdb", clash);
+  const ts::RunResult stopped = run();
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_NE(stopped.out.find("Error! The elastic network of ubqS in iteration 01 has no normal "
+                             "modes: "),
+            std::string::npos)
+      << stopped.out;
+  EXPECT_TRUE(dir.has(file("ubqA", 1)));
+  EXPECT_FALSE(dir.has(file("ubqS", 2)));
+  EXPECT_FALSE(dir.has(file("ubqA", 5)));
+  EXPECT_TRUE(no_temporary_file());
+  dir.write("ubqB.pdb", b);
   ASSERT_EQ(run().status, 0);
   EXPECT_NE(dir.read(file("ubqS", 2)), right);
+  EXPECT_NE(dir.read(file("ubqA", 5)), right);
   EXPECT_TRUE(no_temporary_file());
 }
 
