@@ -44,24 +44,21 @@ void read_settings(Settings& s) {
     refuse({"Error! Line ", rec::int_text(in.record_number()), " of [", kParameterFile, "]: ",
             what, " : ", value});
   };
-  auto real = [&](float& v, std::string_view what, float low, bool low_included, float high) {
+  // A real above 0 and at most `high`.
+  auto real = [&](float& v, std::string_view what, float high) {
     labels();
     in.list({v});
-    if (!std::isfinite(v) || v < low || (!low_included && v == low) || v > high)
-      bad(what, value_text(v));
+    if (!std::isfinite(v) || !(v > 0.0f) || v > high) bad(what, value_text(v));
   };
-  real(s.step.cutoff, "the cutoff must be a distance above 0 and at most 1000", 0.0f, false,
-       1000.0f);
-  real(s.step.gamma, "the force constant must be above 0", 0.0f, false, 1.0e30f);
+  real(s.step.cutoff, "the cutoff must be a distance above 0 and at most 1000", 1000.0f);
+  real(s.step.gamma, "the force constant must be above 0", 1.0e30f);
   labels();
   in.list({s.step.modes_considered});
   if (s.step.modes_considered < 1)
     bad("the number of modes to consider must be at least 1",
         rec::int_text(s.step.modes_considered));
-  real(s.step.step_fraction, "the step fraction must lie above 0 and at most 1", 0.0f, false,
-       1.0f);
-  real(s.step.max_step_rmsd, "the largest step RMSD must lie above 0 and at most 100", 0.0f,
-       false, 100.0f);
+  real(s.step.step_fraction, "the step fraction must lie above 0 and at most 1", 1.0f);
+  real(s.step.max_step_rmsd, "the largest step RMSD must lie above 0 and at most 100", 100.0f);
   labels();
   int32_t flag = 0;
   in.list({flag});
@@ -173,6 +170,9 @@ void deformation_vectors(ModeSolver solver) {
       tp::CoordSet& moving = side == 0 ? end_a : end_b;
       const tp::CoordSet& target = side == 0 ? end_b : end_a;
       const std::string& id = side == 0 ? ends.first_id : ends.second_id;
+      con.write("(A)", {rec::join({" Iteration ", tp::ace(it, 2), ", ", id, " towards ",
+                                   side == 0 ? ends.second_id : ends.first_id, " :"})});
+      con.flush();  // the line stands while the modes are found
       StepReport report;
       try {
         adaptive_step(s.step, solver, n, moving, target, step, report);
@@ -190,8 +190,6 @@ void deformation_vectors(ModeSolver solver) {
       write_deformation(file, common_nodes, a, step, written);
       const tp::CoordSet before = moving;
       for (std::size_t q = 0; q < moving.size(); ++q) moving[q] = moving[q] + written[q];
-      con.write("(A)", {rec::join({" Iteration ", tp::ace(it, 2), ", ", id, " towards ",
-                                   side == 0 ? ends.second_id : ends.first_id, " :"})});
       con.write("(A,I4,A,I4,A,F7.4,A,F7.4)",
                 {"  ", static_cast<int32_t>(report.chosen.size()), " of", report.considered,
                  " modes, cumulative overlap", report.cumulative_overlap, " of",
