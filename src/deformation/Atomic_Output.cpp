@@ -1,5 +1,6 @@
 #include "deformation/Atomic_Output.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,10 @@ AtomicOutFile::AtomicOutFile(const std::string& final_name) : final_(final_name)
   if (fd < 0)
     rec::stop_error(rec::join({"Error! Can not create a temporary file for [", final_name,
                                "] in the working directory: ", std::strerror(errno)}));
+  // mkstemp makes the file private; give it the mode a new file would have.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   ::close(fd);
   temp_.assign(buf.data());
   pending().push_back(temp_);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "common/RMSD_Calculator.hpp"
 #include "deformation/Superposition.hpp"
 #include "dv_test_util.hpp"
@@ -160,6 +162,13 @@ TEST(SuperposedCopy, MovesTheCoordinatesAndKeepsEveryOtherColumn) {
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
   EXPECT_EQ(files, 2u) << "a temporary file was left";
+  // The copy has the permissions of any new file, not those of a private
+  // temporary one.
+  const mode_t mask = ::umask(022);
+  dv::write_superposed_copy("src .pdb", "shared.pdb", shift);
+  ::umask(mask);
+  EXPECT_EQ(std::filesystem::status(dir.file("shared.pdb")).permissions(),
+            std::filesystem::perms(0644));
 }
 
 TEST(SuperposedCopyDeathTest, ACoordinateOutsideItsColumnsStopsWithoutACopy) {
