@@ -140,6 +140,11 @@ TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
       {"no iteration", dvt::pathway_parameters("ubqA", "ubqS", "0", "0.25"), dv_ok,
        "Error! The number of deformation iterations on line 9 of [Transition_Pathway.inp] must "
        "lie from 1 to 99 to make deformation vectors : 0\n"},
+      {"fewer than none", dvt::pathway_parameters("ubqA", "ubqS", "-2", "0.25"), dv_ok,
+       "Error! The number of deformation iterations on line 9 of [Transition_Pathway.inp] is "
+       "negative : -2\n"},
+      {"more than the file names hold", dvt::pathway_parameters("ubqA", "ubqS", "100", "0.25"),
+       dv_ok, "must lie from 1 to 99 to make deformation vectors : 100\n"},
       {"no common node", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"), dv_ok,
        "Error! ubqA and ubqB have no common node: check their residue ranges, residue names and "
        "[PDB Nodes Atoms.inp].\n"},
