@@ -27,6 +27,7 @@
 #include <Spectra/SymEigsSolver.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -34,6 +35,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "common/Cell_Grid.hpp"
 
@@ -101,56 +103,131 @@ void check_network(const std::vector<double>& x, const std::vector<double>& y,
   }
 }
 
-// The lower triangle of H, column by column.
-Sparse assemble(const std::vector<double>& x, const std::vector<double>& y,
-                const std::vector<double>& z, const std::vector<int64_t>& start,
-                const std::vector<int32_t>& index, const std::vector<double>& w, double gamma) {
-  const auto n = static_cast<int32_t>(x.size());
-  int64_t lower_pairs = 0;
-  for (int32_t i = 0; i < n; ++i)
-    for (int64_t p = start[i]; p < start[i + 1]; ++p)
-      if (index[static_cast<std::size_t>(p)] > i) ++lower_pairs;
-  const int64_t nnz = 6 * static_cast<int64_t>(n) + 9 * lower_pairs;
-  if (nnz > std::numeric_limits<int>::max()) throw std::bad_alloc();
+// H in 3 by 3 blocks, node row by node row: the blocks of node i are
+// entries row[i] .. row[i + 1] - 1, by increasing node column (the diagonal
+// block in its place), 9 values each, row by row.  y = H x sums every row in
+// that order, so a row's value does not depend on how many threads share the
+// rows.
+struct BlockHessian {
+  int32_t n = 0;
+  int threads = 1;
+  std::vector<int64_t> row;
+  std::vector<int32_t> col;
+  std::vector<double> block;
 
-  Sparse h(3 * n, 3 * n);
-  h.reserve(static_cast<Eigen::Index>(nnz));
-  double diag[3][3], t[3][3];
-  std::vector<double> offd;  // the blocks of node i's higher neighbours
+  void multiply_rows(const double* x, double* y, int32_t first, int32_t last) const {
+    for (int32_t i = first; i < last; ++i) {
+      double s0 = 0.0, s1 = 0.0, s2 = 0.0;
+      for (int64_t e = row[i]; e < row[i + 1]; ++e) {
+        const double* b = &block[9 * static_cast<std::size_t>(e)];
+        const double* v = x + 3 * static_cast<std::size_t>(col[e]);
+        s0 += (b[0] * v[0] + b[1] * v[1]) + b[2] * v[2];
+        s1 += (b[3] * v[0] + b[4] * v[1]) + b[5] * v[2];
+        s2 += (b[6] * v[0] + b[7] * v[1]) + b[8] * v[2];
+      }
+      y[3 * i] = s0;
+      y[3 * i + 1] = s1;
+      y[3 * i + 2] = s2;
+    }
+  }
+  void multiply(const double* x, double* y) const {
+    const int t = static_cast<int>(std::min<int64_t>(threads, 1 + row.back() / 200000));
+    if (t <= 1) return multiply_rows(x, y, 0, n);
+    std::vector<std::thread> pool;
+    for (int k = 1; k < t; ++k)
+      pool.emplace_back([=, this] {
+        multiply_rows(x, y, static_cast<int32_t>(int64_t{n} * k / t),
+                      static_cast<int32_t>(int64_t{n} * (k + 1) / t));
+      });
+    multiply_rows(x, y, 0, static_cast<int32_t>(n / t));
+    for (std::thread& th : pool) th.join();
+  }
+  double diagonal(int64_t r) const {
+    const int32_t i = static_cast<int32_t>(r / 3);
+    const int a = static_cast<int>(r % 3);
+    for (int64_t e = row[i]; e < row[i + 1]; ++e)
+      if (col[e] == i) return block[9 * static_cast<std::size_t>(e) + 4 * a];
+    return 0.0;
+  }
+  // An upper bound of the eigenvalues: the largest absolute row sum.
+  double gershgorin() const {
+    double bound = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+      for (int a = 0; a < 3; ++a) {
+        double s = 0.0;
+        for (int64_t e = row[i]; e < row[i + 1]; ++e)
+          for (int b = 0; b < 3; ++b) s += std::fabs(block[9 * static_cast<std::size_t>(e) + 3 * a + b]);
+        bound = std::max(bound, s);
+      }
+    return bound;
+  }
+};
+
+BlockHessian assemble(const std::vector<double>& x, const std::vector<double>& y,
+                      const std::vector<double>& z, const std::vector<int64_t>& start,
+                      const std::vector<int32_t>& index, const std::vector<double>& w,
+                      double gamma) {
+  BlockHessian h;
+  h.n = static_cast<int32_t>(x.size());
+  const int32_t n = h.n;
+  const int64_t entries = static_cast<int64_t>(index.size()) + n;
+  h.row.resize(static_cast<std::size_t>(n) + 1);
+  h.col.reserve(static_cast<std::size_t>(entries));
+  h.block.reserve(9 * static_cast<std::size_t>(entries));
+  double t[3][3];
   for (int32_t i = 0; i < n; ++i) {
-    for (auto& r : diag)
-      for (double& e : r) e = 0.0;
-    offd.clear();
-    for (int64_t p = start[i]; p < start[i + 1]; ++p) {
-      const int32_t j = index[static_cast<std::size_t>(p)];
+    h.row[i] = static_cast<int64_t>(h.col.size());
+    int64_t d = -1;  // the entry of the diagonal block
+    for (int64_t p = start[i]; p <= start[i + 1]; ++p) {
+      const int32_t j = p < start[i + 1] ? index[static_cast<std::size_t>(p)] : n;
+      if (d < 0 && j > i) {
+        d = static_cast<int64_t>(h.col.size());
+        h.col.push_back(i);
+        h.block.insert(h.block.end(), 9, 0.0);
+      }
+      if (j == n) break;
       const double r2 = pair_terms(x, y, z, w, gamma, i, j, t);
       if (r2 == 0.0)
         throw std::invalid_argument("modes: the nodes " + text(std::min(i, j) + 1) + " and " +
                                     text(std::max(i, j) + 1) + " in contact lie at one position");
+      h.col.push_back(j);
       for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) diag[a][b] += t[a][b];
-      if (j > i)
-        for (int a = 0; a < 3; ++a)
-          for (int b = 0; b < 3; ++b) offd.push_back(0.0 - t[a][b]);
+        for (int b = 0; b < 3; ++b) h.block.push_back(0.0 - t[a][b]);
     }
-    for (int b = 0; b < 3; ++b) {
-      const int col = 3 * i + b;
-      h.startVec(col);
-      for (int a = b; a < 3; ++a) h.insertBack(3 * i + a, col) = diag[a][b];
-      std::size_t q = 0;
-      for (int64_t p = start[i]; p < start[i + 1]; ++p) {
-        const int32_t j = index[static_cast<std::size_t>(p)];
-        if (j < i) continue;
-        // Rows of node j, column b of node i: element (j a, i b) = -t_ab.
-        for (int a = 0; a < 3; ++a) h.insertBack(3 * j + a, col) = offd[q + 3 * a + b];
-        q += 9;
-      }
-    }
+    // The diagonal block: the neighbours' terms in increasing neighbour order.
+    double* diag = &h.block[9 * static_cast<std::size_t>(d)];
+    for (int64_t e = h.row[i]; e < static_cast<int64_t>(h.col.size()); ++e)
+      if (e != d)
+        for (int q = 0; q < 9; ++q) diag[q] += 0.0 - h.block[9 * static_cast<std::size_t>(e) + q];
   }
-  h.finalize();
-  for (const double v : Eigen::Map<const Vector>(h.valuePtr(), h.nonZeros()))
+  h.row[n] = static_cast<int64_t>(h.col.size());
+  for (const double v : h.block)
     if (!std::isfinite(v)) throw std::invalid_argument("modes: a Hessian element is not finite");
   return h;
+}
+
+// The lower triangle of H as a sparse matrix, column by column.
+Sparse lower_triangle(const BlockHessian& h) {
+  int64_t nnz = 0;
+  for (int32_t i = 0; i < h.n; ++i)
+    for (int64_t e = h.row[i]; e < h.row[i + 1]; ++e)
+      nnz += h.col[e] > i ? 9 : h.col[e] == i ? 6 : 0;
+  if (nnz > std::numeric_limits<int>::max()) throw std::bad_alloc();
+  Sparse s(3 * h.n, 3 * h.n);
+  s.reserve(static_cast<Eigen::Index>(nnz));
+  for (int32_t i = 0; i < h.n; ++i)
+    for (int b = 0; b < 3; ++b) {
+      s.startVec(3 * i + b);
+      // Element (3j + a, 3i + b) is element (b, a) of block (i, j).
+      for (int64_t e = h.row[i]; e < h.row[i + 1]; ++e) {
+        const int32_t j = h.col[e];
+        if (j < i) continue;
+        for (int a = j == i ? b : 0; a < 3; ++a)
+          s.insertBack(3 * j + a, 3 * i + b) = h.block[9 * static_cast<std::size_t>(e) + 3 * b + a];
+      }
+    }
+  s.finalize();
+  return s;
 }
 
 // The rigid-body motions of the connected pieces: for every piece its nodes
@@ -247,12 +324,13 @@ void fix_sign(double* v, Eigen::Index size) {
     for (Eigen::Index r = 0; r < size; ++r) v[r] = 0.0 - v[r];
 }
 
-double rayleigh(const Sparse& h, const Vector& v) {
-  const Vector hv = h.selfadjointView<Eigen::Lower>() * v;
+double rayleigh(const BlockHessian& h, const Vector& v) {
+  Vector hv(v.size());
+  h.multiply(v.data(), hv.data());
   return v.dot(hv) / v.squaredNorm();
 }
 
-// y = P (H + s I)^-1 P x for Spectra.
+// y = P (H + s I)^-1 P x, for Spectra.
 template <class Factor>
 class ShiftInvert {
  public:
@@ -274,22 +352,48 @@ class ShiftInvert {
   Eigen::Index size_;
 };
 
-// The `wanted` largest eigenpairs of P (H + s I)^-1 P: vectors in the
-// columns of `vectors`.
-template <class Factor>
-void lanczos(const Factor& f, const RigidBasis& basis, Eigen::Index size, Eigen::Index wanted,
-             Matrix& vectors) {
-  const Eigen::Index rank = size - basis.dimension();
-  const Eigen::Index ncv = std::min(rank, std::max(2 * wanted + 1, wanted + 24));
-  ShiftInvert<Factor> op(f, basis, size);
-  Spectra::SymEigsSolver<ShiftInvert<Factor>> eigs(op, wanted, ncv);
+// y = P H P x + c (I - P) x, for Spectra: the rigid-body motions moved to
+// the eigenvalue c, above the spectrum of H.
+class Projected {
+ public:
+  using Scalar = double;
+  Projected(const BlockHessian& h, const RigidBasis& basis, double c)
+      : h_(h), basis_(basis), c_(c) {}
+  Eigen::Index rows() const { return 3 * static_cast<Eigen::Index>(h_.n); }
+  Eigen::Index cols() const { return rows(); }
+  void perform_op(const double* in, double* out) const {
+    const Eigen::Map<const Vector> x(in, rows());
+    Vector v = x;
+    basis_.project(v.data());
+    Eigen::Map<Vector> y(out, rows());
+    h_.multiply(v.data(), out);
+    basis_.project(out);
+    y += c_ * (x - v);
+  }
+
+ private:
+  const BlockHessian& h_;
+  const RigidBasis& basis_;
+  double c_;
+};
+
+
+// The `wanted` eigenpairs of `op` first by `rule`: vectors in the columns of
+// `vectors`.
+template <class Op>
+void lanczos(Op& op, Eigen::Index rank, Eigen::Index wanted, Eigen::Index subspace,
+             Spectra::SortRule rule, Matrix& vectors) {
+  const Eigen::Index ncv = std::min(rank, std::max(subspace, wanted + 1));
+  Spectra::SymEigsSolver<Op> eigs(op, wanted, ncv);
   eigs.init();
-  eigs.compute(Spectra::SortRule::LargestAlge, kLanczosIterations, kLanczosTolerance,
-               Spectra::SortRule::LargestAlge);
+  eigs.compute(rule, kLanczosIterations, kLanczosTolerance, rule);
   if (eigs.info() != Spectra::CompInfo::Successful)
     throw std::runtime_error("modes: the Lanczos iterations did not converge");
   vectors = eigs.eigenvectors();
 }
+
+// Finds `wanted` modes of the projected problem into the columns of a matrix.
+using ModeFinder = std::function<void(Eigen::Index wanted, Matrix& vectors)>;
 
 struct Mode {
   double value;
@@ -318,8 +422,10 @@ ModeSet finish(std::vector<Mode>& zero, std::vector<Mode>& nonzero, int32_t node
   return set;
 }
 
-ModeSet dense_modes(const Sparse& h, int32_t nodes, int32_t nontrivial, double zero_limit) {
-  const Sparse both = h.selfadjointView<Eigen::Lower>();
+ModeSet dense_modes(const BlockHessian& h, int32_t nodes, int32_t nontrivial,
+                    double zero_limit) {
+  const Sparse lower = lower_triangle(h);
+  const Sparse both = lower.selfadjointView<Eigen::Lower>();
   const Matrix full = Matrix(both);
   Eigen::SelfAdjointEigenSolver<Matrix> solver(full);
   if (solver.info() != Eigen::Success)
@@ -335,15 +441,9 @@ ModeSet dense_modes(const Sparse& h, int32_t nodes, int32_t nontrivial, double z
   return finish(zero, nonzero, nodes, nontrivial);
 }
 
-template <class Factor>
-ModeSet sparse_modes(const Sparse& h, const RigidBasis& basis, int32_t nodes, int32_t nontrivial,
-                     double zero_limit, double shift) {
-  Factor f;
-  f.setShift(shift);
-  f.compute(h);
-  if (f.info() != Eigen::Success)
-    throw std::runtime_error("modes: the shifted Hessian could not be factorised");
-  const Eigen::Index size = h.rows();
+ModeSet sparse_modes(const BlockHessian& h, const RigidBasis& basis, int32_t nodes,
+                     int32_t nontrivial, double zero_limit, const ModeFinder& find) {
+  const Eigen::Index size = 3 * static_cast<Eigen::Index>(h.n);
   std::vector<Mode> zero;
   for (std::size_t c = 0; c < basis.nodes.size(); ++c) {
     const std::vector<int32_t>& piece = basis.nodes[c];
@@ -363,7 +463,7 @@ ModeSet sparse_modes(const Sparse& h, const RigidBasis& basis, int32_t nodes, in
     if (wanted == 0) break;
     Matrix v;
     if (wanted + 1 >= rank) return ModeSet{};  // too few for Lanczos: solved densely
-    lanczos(f, basis, size, wanted, v);
+    find(wanted, v);
     std::vector<Mode> floppy;
     nonzero.clear();
     for (Eigen::Index c = 0; c < v.cols(); ++c) {
@@ -409,27 +509,57 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
                       float gamma, int32_t nontrivial, const SolveOptions& options) {
   check_network(x, y, z, start, index, w, nontrivial);
   const auto n = static_cast<int32_t>(x.size());
-  const Sparse h = assemble(x, y, z, start, index, w, static_cast<double>(gamma));
+  BlockHessian h = assemble(x, y, z, start, index, w, static_cast<double>(gamma));
+  h.threads = options.threads > 0
+                  ? options.threads
+                  : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  const int64_t size = 3 * static_cast<int64_t>(n);
   double largest = 0.0, sum = 0.0;
-  for (Eigen::Index c = 0; c < h.cols(); ++c) {
-    const double d = h.coeff(c, c);
-    largest = std::max(largest, std::fabs(d));
-    sum += std::fabs(d);
+  for (int64_t r = 0; r < size; ++r) {
+    const double d = std::fabs(h.diagonal(r));
+    largest = std::max(largest, d);
+    sum += d;
   }
   const double zero_limit = kZeroTolerance * std::max(largest, std::numeric_limits<double>::min());
-  const double shift = kShift * std::max(sum / static_cast<double>(h.cols()), 1e-300);
+  const double shift = kShift * std::max(sum / static_cast<double>(size), 1e-300);
 
   Factorisation method = options.method;
   if (method == Factorisation::automatic)
-    method = h.rows() <= options.dense_limit ? Factorisation::dense : Factorisation::cholmod;
+    method = size <= options.dense_limit ? Factorisation::dense : Factorisation::krylov;
   if (method != Factorisation::dense) {
     const RigidBasis basis = rigid_basis(x, y, z, start, index);
-    if (basis.dimension() * h.rows() > kNullValueLimit) throw std::bad_alloc();
-    ModeSet set = method == Factorisation::cholmod
-                      ? sparse_modes<Eigen::CholmodSupernodalLLT<Sparse, Eigen::Lower>>(
-                            h, basis, n, nontrivial, zero_limit, shift)
-                      : sparse_modes<Eigen::SimplicialLLT<Sparse, Eigen::Lower>>(
-                            h, basis, n, nontrivial, zero_limit, shift);
+    if (basis.dimension() * size > kNullValueLimit) throw std::bad_alloc();
+    const Eigen::Index rank = size - basis.dimension();
+    Sparse lower;
+    if (method != Factorisation::krylov) lower = lower_triangle(h);
+    ModeFinder find;
+    std::unique_ptr<Eigen::CholmodSupernodalLLT<Sparse, Eigen::Lower>> cholmod;
+    std::unique_ptr<Eigen::SimplicialLLT<Sparse, Eigen::Lower>> llt;
+    auto invert = [&](auto& f) {
+      f->setShift(shift);
+      f->compute(lower);
+      if (f->info() != Eigen::Success)
+        throw std::runtime_error("modes: the shifted Hessian could not be factorised");
+      find = [&, fp = f.get()](Eigen::Index wanted, Matrix& v) {
+        ShiftInvert op(*fp, basis, size);
+        lanczos(op, rank, wanted, std::max(2 * wanted + 1, wanted + 24),
+                Spectra::SortRule::LargestAlge, v);
+      };
+    };
+    if (method == Factorisation::cholmod) {
+      cholmod = std::make_unique<Eigen::CholmodSupernodalLLT<Sparse, Eigen::Lower>>();
+      invert(cholmod);
+    } else if (method == Factorisation::eigen_llt) {
+      llt = std::make_unique<Eigen::SimplicialLLT<Sparse, Eigen::Lower>>();
+      invert(llt);
+    } else {
+      find = [&](Eigen::Index wanted, Matrix& v) {
+        Projected op(h, basis, h.gershgorin());
+        lanczos(op, rank, wanted, options.subspace > 0 ? options.subspace : 2 * wanted + 20,
+                Spectra::SortRule::SmallestAlge, v);
+      };
+    }
+    ModeSet set = sparse_modes(h, basis, n, nontrivial, zero_limit, find);
     if (set.node_count == n) return set;
   }
   return dense_modes(h, n, nontrivial, zero_limit);

@@ -27,12 +27,17 @@ ModeSet anm_modes(const std::vector<double>& x, const std::vector<double>& y,
                   const std::vector<double>& z, float cutoff, float gamma, int32_t nontrivial);
 
 // How the modes are found.
-enum class Factorisation { automatic, dense, eigen_llt, cholmod };
+enum class Factorisation { automatic, dense, eigen_llt, cholmod, krylov };
 struct SolveOptions {
   Factorisation method = Factorisation::automatic;
   // With `automatic`, networks of at most this many coordinates are solved
   // densely; larger ones sparsely.
   int64_t dense_limit = 900;
+  // Lanczos basis size of the Krylov method (0: twice the modes wanted, plus 20).
+  int64_t subspace = 0;
+  // Threads of the Hessian products (0: as many as the machine has, at most
+  // 8); the results do not depend on it.
+  int threads = 0;
 };
 
 // The same for a network whose pairs in contact are given: node i (0-based)

@@ -46,12 +46,14 @@ Nodes random_nodes(int count, double side, uint32_t seed, double origin = 0.0) {
   return n;
 }
 
-modes::ModeSet solve(const Nodes& n, float cutoff, int32_t k, modes::Factorisation method) {
+modes::ModeSet solve(const Nodes& n, float cutoff, int32_t k, modes::Factorisation method,
+                     int threads = 0) {
   std::vector<int64_t> start;
   std::vector<int32_t> index;
   modes::find_pairs(n.x, n.y, n.z, cutoff, start, index);
   modes::SolveOptions o;
   o.method = method;
+  o.threads = threads;
   return modes::network_modes(n.x, n.y, n.z, start, index, std::vector<double>(n.x.size(), 1.0),
                               1.0f, k, o);
 }
@@ -80,7 +82,8 @@ void expect_same_modes(const modes::ModeSet& a, const modes::ModeSet& b, int fir
 
 const modes::Factorisation kMethods[] = {modes::Factorisation::dense,
                                           modes::Factorisation::eigen_llt,
-                                          modes::Factorisation::cholmod};
+                                          modes::Factorisation::cholmod,
+                                          modes::Factorisation::krylov};
 
 TEST(AnmModes, ReproduceProDysModesOf1ubiByEveryMethod) {
   const Nodes n = pdb_nodes(ts::data("pdb1ubi_ca.pdb"));
@@ -165,7 +168,8 @@ TEST(AnmModes, SparseMethodsAgreeWithTheDenseSolutionOfRandomNetworks) {
     SCOPED_TRACE(c.name);
     const modes::ModeSet dense = solve(c.nodes, 15.0f, 12, modes::Factorisation::dense);
     ASSERT_EQ(dense.zero_count, c.zeros);
-    for (const auto method : {modes::Factorisation::eigen_llt, modes::Factorisation::cholmod}) {
+    for (const auto method : {modes::Factorisation::eigen_llt, modes::Factorisation::cholmod,
+                              modes::Factorisation::krylov}) {
       const modes::ModeSet sparse = solve(c.nodes, 15.0f, 12, method);
       ASSERT_EQ(sparse.zero_count, c.zeros);
       ASSERT_EQ(sparse.values.size(), static_cast<std::size_t>(c.zeros + 12));
@@ -199,6 +203,14 @@ TEST(AnmModes, EveryVectorIsUnitAndItsLargestComponentPositive) {
       }
     }
   }
+}
+
+TEST(AnmModes, TheThreadCountChangesNoBit) {
+  const Nodes n = random_nodes(3000, 69.0, 12);
+  const modes::ModeSet one = solve(n, 15.0f, 8, modes::Factorisation::krylov, 1);
+  const modes::ModeSet three = solve(n, 15.0f, 8, modes::Factorisation::krylov, 3);
+  EXPECT_EQ(one.values, three.values);
+  EXPECT_EQ(one.vectors, three.vectors);
 }
 
 TEST(AnmModes, EdgeNetworks) {
