@@ -4,6 +4,7 @@
 // playing the resulting movie.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "dv_test_util.hpp"
@@ -90,6 +91,35 @@ TEST_F(DeformationRun, NarrowsTheGapAndPathwayRunsOnTheFiles) {
   EXPECT_NEAR(figure(p.out, "Initial RMSD bwtween two ending struc. "), initial, 1e-3);
   EXPECT_NEAR(figure(p.out, "Final   RMSD bwtween two gap    struc. "), gap, 1e-3);
   EXPECT_TRUE(dir.has("[ubqA-ubqS]_Transition Trajectory.pdb"));
+}
+
+TEST_F(DeformationRun, ARotatedAndShiftedCopyIsBroughtBackExactly) {
+  // ubqB: ubqA turned by 2 rad about (0.6, 0, 0.8) and shifted by 40 A.
+  const std::string a = dvt::conformer(22);
+  std::string b;
+  static const rec::Format xyz("(3F8.3)");
+  const double c = std::cos(2.0), s = std::sin(2.0), k = 1.0 - c, x = 0.6, z = 0.8;
+  const double r[3][3] = {{c + x * x * k, -z * s, x * z * k},
+                          {z * s, c, -x * s},
+                          {z * x * k, x * s, c + z * z * k}};
+  for (std::size_t pos = 0; pos < a.size();) {
+    const std::size_t end = a.find('\n', pos);
+    std::string l = a.substr(pos, end - pos);
+    pos = end + 1;
+    if (l.rfind("ATOM", 0) == 0) {
+      double v[3], w[3];
+      for (int i = 0; i < 3; ++i) rec::to_real(rec::columns(l, 31 + 8 * i, 8), 3, v[i]);
+      for (int i = 0; i < 3; ++i) w[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2] + 40.0;
+      l.replace(30, 24, rec::format(xyz, {w[0], w[1], w[2]}));
+    }
+    b += l + "\n";
+  }
+  dir.write("ubqB.pdb", b);
+  const ts::RunResult run_result = run();
+  ASSERT_EQ(run_result.status, 0) << run_result.out;
+  EXPECT_GT(figure(run_result.out, "RMSD before the fit : "), 10.0);
+  EXPECT_LT(figure(run_result.out, "RMSD after  the fit : "), 1e-3) << run_result.out;
+  EXPECT_NE(run_result.out.find("RMSD after  the fit :     0.000\n"), std::string::npos);
 }
 
 TEST_F(DeformationRun, AMissingResidueLeavesItsNodeOutOfEveryFile) {
