@@ -129,6 +129,7 @@ void deformation_vectors(ModeSolver solver) {
 
   // The second structure superposed on the first by its common nodes; its
   // nodes are then read back from the copy, as pathway will read them.
+  // Console figure: the label as it stands, then the RMSD in 9 columns (F9.3).
   static const rec::Format rmsd_line("(A,F9.3)");
   if (s.superpose) {
     const Fit fit = kabsch(n, nodes_a, nodes_b);
@@ -163,6 +164,8 @@ void deformation_vectors(ModeSolver solver) {
   // build them: the nodes plus the displacements as written.
   tp::CoordSet end_a = nodes_a, end_b = nodes_b, written;
   std::vector<double> step;
+  // A chosen mode on the console:
+  //   1-10 mode number I10   11-24 eigenvalue F14.5   25-34 overlap F10.4
   static const rec::Format mode_head("(A)");
   static const rec::Format mode_line("(I10,F14.5,F10.4)");
   for (int32_t it = 1; it <= p.iteration_count; ++it)
@@ -190,6 +193,8 @@ void deformation_vectors(ModeSolver solver) {
       write_deformation(file, common_nodes, a, step, written);
       const tp::CoordSet before = moving;
       for (std::size_t q = 0; q < moving.size(); ++q) moving[q] = moving[q] + written[q];
+      // "  " 1-2, chosen 3-6 I4, " of" 7-9, considered 10-13 I4, the text,
+      // the two cumulative overlaps F7.4 each.
       con.write("(A,I4,A,I4,A,F7.4,A,F7.4)",
                 {"  ", static_cast<int32_t>(report.chosen.size()), " of", report.considered,
                  " modes, cumulative overlap", report.cumulative_overlap, " of",
@@ -197,6 +202,7 @@ void deformation_vectors(ModeSolver solver) {
       con.write(mode_head, {"      mode    eigenvalue   overlap"});
       for (const ChosenMode& m : report.chosen)
         con.write(mode_line, {m.number, m.eigenvalue, m.overlap});
+      // The step RMSD and the remaining gap, F8.3 each, after their labels.
       con.write("(A,F8.3,A,A,F8.3)",
                 {"   step RMSD", tp::rmsd(n, before.data(), moving.data()),
                  report.capped ? " (the largest allowed)" : "", ", remaining gap",
