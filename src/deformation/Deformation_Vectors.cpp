@@ -152,6 +152,8 @@ void deformation_vectors(ModeSolver solver) {
   const float initial = tp::rmsd(n, nodes_a.data(), nodes_b.data());
   con.write("(A)", {rec::join({" Adaptive elastic-network steps over ", rec::int_text(n),
                                " common nodes:"})});
+  // The settings after their labels: cutoff and force constant F8.3, the
+  // number of modes I4; then the step fraction F6.3 and the largest step F8.3.
   con.write("(A,F8.3,A,F8.3,A,I4,A)",
             {"   cutoff", s.step.cutoff, ", force constant", s.step.gamma, ", the", 
              s.step.modes_considered, " lowest non-trivial modes considered"});
