@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs both programs on the bundled examples in a scratch directory.
+# Runs the programs on the bundled examples in a scratch directory.
 #   examples/run_examples.sh BUILD_DIR OUT_DIR
 # BUILD_DIR holds the built programs (default: build), OUT_DIR receives a copy
 # of the example directories and everything the programs write (default: out).
@@ -18,6 +18,9 @@ echo
 echo "=== anm_hessian in $out/anm_sphere (spherical perturbation) ==="
 (cd "$out/anm_sphere" && "$build/anm_hessian")
 echo
+echo "=== deformation_vectors in $out/pathway (superposition and elastic-network steps) ==="
+(cd "$out/pathway" && "$build/deformation_vectors")
+echo
 echo "=== pathway in $out/pathway (answering Y to the confirmation) ==="
 (cd "$out/pathway" && echo Y | "$build/pathway")
 echo
@@ -32,6 +35,6 @@ ls -1 "$out/pathway"
 echo
 echo "Open the results in PyMOL (or 'python3 -m pymol' for 'pymol' when it is not on the PATH):"
 echo "  (cd '$out/anm' && pymol 1ubi_network.py)"
-echo "  (cd '$out/pathway' && pymol '[ubq1-ubq3]_Transition Trajectory.pml')"
+echo "  (cd '$out/pathway' && pymol '[ub71-u87f]_Transition Trajectory.pml')"
 echo "and the energy plot in a web browser:"
-echo "  '$out/pathway/[ubq1-ubq3]_Energy Evaluation[02].svg'"
+echo "  '$out/pathway/[ub71-u87f]_Energy Evaluation[05].svg'"

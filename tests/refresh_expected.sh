@@ -21,7 +21,7 @@ if [ -n "$(git -C "$top" status --porcelain)" ]; then
   echo "Refused: the working tree has uncommitted changes (git status); commit or stash them first." >&2
   exit 1
 fi
-for exe in pathway anm_hessian tests/test_pathway; do
+for exe in pathway anm_hessian deformation_vectors tests/test_pathway; do
   if [ ! -x "$build/$exe" ]; then
     echo "Refused: $build/$exe is missing; build the project first." >&2
     exit 1
@@ -44,7 +44,9 @@ for dir in anm anm_sphere pathway; do
   cp -r "$top/examples/$dir/." "$tmp/"
   inputs=$(cd "$tmp" && ls -1)
   if [ "$dir" = pathway ]; then
-    (cd "$tmp" && echo Y | "$build/pathway" > console.out 2> "$side/$dir.err") ||
+    # the deformation files and the superposed copy first, then the pathway
+    (cd "$tmp" && "$build/deformation_vectors" > console.out 2> "$side/$dir.err" &&
+       echo Y | "$build/pathway" >> console.out 2>> "$side/$dir.err") ||
       echo "note: the $dir example ended with status $? (see $side/$dir.err)"
   else
     (cd "$tmp" && "$build/anm_hessian" > console.out 2> "$side/$dir.err") ||

@@ -52,6 +52,10 @@ inline constexpr LoadOptions kPathwayLoad{1, HydrogenSlot::own, SequenceFile::wr
 // header records; its routes copy the console lines into their log.
 inline constexpr LoadOptions kAnmLoad{0, HydrogenSlot::other, SequenceFile::none, Headers::skip,
                                       nullptr};
+// The deformation_vectors program: the pathway's slots and hydrogen slot (so
+// that its common nodes are the pathway's), no listing, no header records.
+inline constexpr LoadOptions kDeformationLoad{1, HydrogenSlot::own, SequenceFile::none,
+                                              Headers::skip, nullptr};
 // `options` with the console lines of the load copied into `log`.
 inline LoadOptions logged(LoadOptions options, rec::OutFile& log) {
   options.log_copy = &log;

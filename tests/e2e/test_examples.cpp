@@ -1,6 +1,9 @@
 // The bundled examples, run as a new user runs them: every file the programs
 // write, and their console output, compared byte for byte with the copies
 // kept in tests/e2e/expected (refreshed by tests/refresh_expected.sh).
+// The pathway example is made from its two structure files alone:
+// deformation_vectors writes the superposed copy and the deformation files,
+// then pathway runs on them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +21,7 @@ struct ExampleRun {
   const char* dir;
   const char* exe;
   const char* input;
+  const char* first = nullptr;  // a program run before `exe`, without input
 };
 
 void PrintTo(const ExampleRun& run, std::ostream* os) { *os << run.dir; }
@@ -32,9 +36,16 @@ TEST_P(Examples, WriteExactlyTheExpectedFiles) {
   for (const std::string& name : ts::names_in(source)) ts::copy_file(source + "/" + name, tmp.file(name));
   const std::set<std::string> inputs = ts::names_in(tmp.path());
 
+  // console.out holds the standard output of both runs, one after the other.
+  std::string console;
+  if (run.first) {
+    const ts::RunResult f = ts::run_in(tmp.path(), run.first);
+    ASSERT_EQ(f.status, 0) << f.out << f.err;
+    console = f.out;
+  }
   const ts::RunResult r = ts::run_in(tmp.path(), run.exe, run.input);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, ts::read_file(expected + "/console.out"));
+  EXPECT_EQ(console + r.out, ts::read_file(expected + "/console.out"));
 
   // Every file written is expected, and every expected file is written.
   std::set<std::string> written;
@@ -56,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     Bundled, Examples,
     testing::Values(ExampleRun{"anm", ANM_HESSIAN_EXE, ""},
                     ExampleRun{"anm_sphere", ANM_HESSIAN_EXE, ""},
-                    ExampleRun{"pathway", PATHWAY_EXE, "Y\n"}),
+                    ExampleRun{"pathway", PATHWAY_EXE, "Y\n", DEFORMATION_VECTORS_EXE}),
     [](const testing::TestParamInfo<ExampleRun>& info) { return std::string(info.param.dir); });
 
 }  // namespace

@@ -19,16 +19,17 @@ TEST(Plots, PathwayEnergyPlotOpensInABrowserAndMarksTheTopStep) {
   const std::string source = std::string(EXAMPLES_DIR) + "/pathway";
   ts::TempDir tmp;
   for (const std::string& name : ts::names_in(source)) ts::copy_file(source + "/" + name, tmp.file(name));
+  ASSERT_EQ(ts::run_in(tmp.path(), DEFORMATION_VECTORS_EXE, "").status, 0);
   const ts::RunResult r = ts::run_in(tmp.path(), PATHWAY_EXE, "Y\n");
   ASSERT_EQ(r.status, 0) << r.err;
   std::smatch top;
   ASSERT_TRUE(std::regex_search(r.out, top, std::regex("The top energy structure index :\\s+([0-9]+)")));
 
-  const std::string svg = tmp.file("[ubq1-ubq3]_Energy Evaluation[02].svg");
+  const std::string svg = tmp.file("[ub71-u87f]_Energy Evaluation[05].svg");
   // The profile (black), both networks (blue, orange) and the marker (red).
   const ts::SvgCheck c = ts::check_svg(svg, 800, 480, {"111111", "1f77b4", "ff7f0e", "d62728"});
   ASSERT_TRUE(c.parsed) << c.failure;
-  for (const char* text : {"Energy of every step of [ubq1-ubq3]", "Step", "Energy",
+  for (const char* text : {"Energy of every step of [ub71-u87f]", "Step", "Energy",
                            "Eng1 (first-step network)", "Eng2 (last-step network)",
                            "Energy (two-state)", "top-energy step"})
     EXPECT_TRUE(has_text(c, text)) << text;

@@ -25,11 +25,19 @@ struct Program {
 const Program kPrograms[] = {{"anm_hessian", ANM_HESSIAN_EXE, "anm"},
                              {"anm_hessian", ANM_HESSIAN_EXE, "anm_sphere"},
                              {"pathway", PATHWAY_EXE, "pathway"}};
+// Every program of the suite, for what all of them answer alike.
+const Program kAllPrograms[] = {{"anm_hessian", ANM_HESSIAN_EXE, "anm"},
+                                {"pathway", PATHWAY_EXE, "pathway"},
+                                {"deformation_vectors", DEFORMATION_VECTORS_EXE, "pathway"}};
 
 // A copy of the program's example directory: a run there would write files.
 void copy_example(const Program& p, const ts::TempDir& tmp) {
   const std::string source = std::string(EXAMPLES_DIR) + "/" + p.example;
   for (const std::string& name : ts::names_in(source)) ts::copy_file(source + "/" + name, tmp.file(name));
+  // The pathway example holds two structure files alone: deformation_vectors
+  // writes the superposed copy and the deformation files pathway reads.
+  if (std::string(p.example) == "pathway" && std::string(p.exe) == PATHWAY_EXE)
+    ASSERT_EQ(ts::run_with_args(tmp.path(), DEFORMATION_VECTORS_EXE, {}).status, 0);
 }
 
 TEST(Usage, HelpNamesEveryParameterFileAndEveryOutputOfTheExamples) {
@@ -49,7 +57,8 @@ TEST(Usage, HelpNamesEveryParameterFileAndEveryOutputOfTheExamples) {
     // Every parameter file the example holds (its structures and vectors
     // stand as ID.pdb, A.pdb, [A]_DfmVector_...) is named in the help.
     for (const std::string& name : before)
-      if (name.find(".pdb") == std::string::npos && name.find(".xyz") == std::string::npos) {
+      if (name.find(".pdb") == std::string::npos && name.find(".xyz") == std::string::npos &&
+          name != "Deformation_Vectors.inp" && name != "console.out") {
         EXPECT_NE(help.out.find(name), std::string::npos) << name << " is not in the help";
       }
     // Every output of the example, named by what follows its identifier,
@@ -57,6 +66,8 @@ TEST(Usage, HelpNamesEveryParameterFileAndEveryOutputOfTheExamples) {
     const std::string expected = std::string(EXPECTED_DIR) + "/" + p.example;
     for (const std::string& name : ts::names_in(expected)) {
       if (name == "console.out") continue;
+      // What deformation_vectors writes for the pathway: its inputs.
+      if (name.find("_DfmVector_") != std::string::npos || name.find('_') == std::string::npos) continue;
       const std::string kind =
           std::regex_replace(name.substr(name.find(']') != std::string::npos ? name.find(']') + 1
                                                                              : name.find('_')),
@@ -70,7 +81,7 @@ TEST(Usage, HelpNamesEveryParameterFileAndEveryOutputOfTheExamples) {
 
 TEST(Usage, VersionIsTheProjectVersion) {
   EXPECT_TRUE(std::regex_match(rec::kVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
-  for (const Program& p : kPrograms) {
+  for (const Program& p : kAllPrograms) {
     ts::TempDir tmp;
     const ts::RunResult r = ts::run_with_args(tmp.path(), p.exe, {"--version"});
     EXPECT_EQ(r.status, 0);
@@ -82,7 +93,7 @@ TEST(Usage, VersionIsTheProjectVersion) {
 TEST(Usage, AnyOtherArgumentIsRefusedWithStatusTwoAndRunsNothing) {
   const std::vector<std::vector<std::string>> refused = {
       {"-x"}, {"help"}, {"1ubi.pdb"}, {"--help", "extra"}, {"--version", "-h"}, {""}, {"--HELP"}};
-  for (const Program& p : kPrograms) {
+  for (const Program& p : kAllPrograms) {
     ts::TempDir tmp;
     copy_example(p, tmp);
     const std::set<std::string> before = ts::names_in(tmp.path());
@@ -122,9 +133,9 @@ TEST(Usage, AMissingParameterFileListsTheNeededFiles) {
        {"Transition_Pathway.inp", "PDB Nodes Atoms.inp", "Energy_Function.inp"},
        "Fatal: Transition_Pathway.inp: cannot open for reading: no such file\n"},
       {PATHWAY_EXE, "pathway", "PDB Nodes Atoms.inp", "", {"PDB Nodes Atoms.inp"}, "Stopped on error.\n"},
-      {PATHWAY_EXE, "pathway", "ubq3.pdb", "", {"A.pdb, B.pdb"}, "Stopped on error.\n"},
-      {PATHWAY_EXE, "pathway", "[ubq3]_DfmVector_Iteration02.xyz", "", {"Transition_Pathway.inp"},
-       "Fatal: [ubq3]_DfmVector_Iteration02.xyz: cannot open for reading: no such file\n"},
+      {PATHWAY_EXE, "pathway", "u87f.pdb", "", {"A.pdb, B.pdb"}, "Stopped on error.\n"},
+      {PATHWAY_EXE, "pathway", "[u87f]_DfmVector_Iteration02.xyz", "", {"Transition_Pathway.inp"},
+       "Fatal: [u87f]_DfmVector_Iteration02.xyz: cannot open for reading: no such file\n"},
       // After the confirmation, with the trajectory already written.
       {PATHWAY_EXE, "pathway", "Energy_Function.inp", "Y\n", {"Energy_Function.inp"},
        "Fatal: Energy_Function.inp: cannot open for reading: no such file\n"},

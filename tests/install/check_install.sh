@@ -16,7 +16,7 @@ prefix="$tmp/prefix"
 fail() { echo "check_install: $*" >&2; exit 1; }
 share="$prefix/share/coarse_grained_tools"
 doc="$prefix/share/doc/coarse_grained_tools"
-for f in "$prefix/bin/anm_hessian" "$prefix/bin/pathway"; do
+for f in "$prefix/bin/anm_hessian" "$prefix/bin/pathway" "$prefix/bin/deformation_vectors"; do
   [ -x "$f" ] || fail "$f is not installed"
 done
 for f in "$share/Color Palette.dat" "$share/Amino Acids List.inp" "$doc/README.md" "$doc/files.md" \

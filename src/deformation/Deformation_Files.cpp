@@ -1,0 +1,81 @@
+#include "deformation/Deformation_Files.hpp"
+
+#include <cstdio>
+
+#include "common/Math_Subroutine.hpp"
+#include "common/records.hpp"
+#include "deformation/Atomic_Output.hpp"
+
+namespace dv {
+
+std::string deformation_file_name(const std::string& pdb_id, int32_t iteration) {
+  return rec::join({"[", pdb_id, "]_DfmVector_Iteration", rec::ace(iteration, 2), ".xyz"});
+}
+
+int64_t record_count(const std::string& file) {
+  rec::InFile in(file);
+  std::string_view line;
+  int64_t count = 0;
+  while (in.next(line))
+    if (line.find_first_not_of(" \t") != std::string_view::npos)
+      ++count;
+  in.close();
+  return count;
+}
+
+void check_existing(const std::vector<std::string>& ids, int32_t iteration_count,
+                    int32_t common_count) {
+  std::vector<std::string> earlier;
+  for (const std::string& id : ids)
+    for (int32_t i = 1; i <= iteration_count; ++i) {
+      const std::string file = deformation_file_name(id, i);
+      if (!rec::exists(file)) continue;
+      const int64_t count = record_count(file);
+      if (count == common_count) {
+        earlier.push_back(file);
+        continue;
+      }
+      rec::OutFile::console().record(
+          rec::join({"Error! The existing deformation file [", file, "] holds ",
+                     rec::int_text(count), " records, but the structures have ",
+                     rec::int_text(common_count),
+                     " common nodes: it was made for other nodes. Remove it to write a new one."}));
+      rec::stop_error();
+    }
+  for (const std::string& file : earlier) std::remove(file.c_str());
+}
+
+void write_deformation(const std::string& file, const tp::CommonNodes& common_nodes,
+                       const pdb::Structure& labels, const std::vector<double>& step,
+                       tp::CoordSet& written) {
+  // Columns of a deformation record (pathway reads the first four values
+  // free-form; the node label after them is for the reader):
+  //   1-6 node number I6   7-20 dx F14.6   21-34 dy F14.6   35-48 dz F14.6
+  //   51 chain A1   52-56 residue number I5   58-60 residue name A3
+  //   62-65 atom name A4
+  static const rec::Format layout("(I6,3F14.6,2X,A1,I5,1X,A3,1X,A4)");
+  const std::size_t n = common_nodes.size();
+  written.assign(3 * n, 0.0f);
+  AtomicOutFile f(file);
+  std::string text;
+  for (std::size_t j = 0; j < n; ++j) {
+    const pdb::NodeSite& s = common_nodes[j];
+    char chain = ' ';
+    pdb::chainname(chain, s.chain);
+    text = rec::format(layout, {static_cast<int32_t>(j + 1), step[j], step[n + j], step[2 * n + j],
+                                std::string_view(&chain, 1), s.residue,
+                                labels.residue_name(s.model, s.chain, s.residue, s.atom),
+                                labels.atom_name(s.model, s.chain, s.residue, s.atom)});
+    int32_t number = 0;
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    if (text.find('*') != std::string::npos ||
+        rec::list_record(text, {number, v[0], v[1], v[2]}) != rec::Status::ok)
+      rec::stop_error(rec::join({"Error! The displacement of node ", rec::int_text(static_cast<int64_t>(j + 1)),
+                                 " does not fit the columns of [", file, "]: ", text}));
+    for (std::size_t c = 0; c < 3; ++c) written[c * n + j] = v[c];
+    f.out().record(text);
+  }
+  f.commit();
+}
+
+}  // namespace dv

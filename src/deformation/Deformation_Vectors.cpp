@@ -1,0 +1,214 @@
+#include "deformation/Deformation_Vectors.hpp"
+
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+#include "common/Math_Subroutine.hpp"
+#include "common/RMSD_Calculator.hpp"
+#include "common/records.hpp"
+#include "deformation/Deformation_Files.hpp"
+#include "deformation/Superposition.hpp"
+#include "pathway/Common_Range.hpp"
+#include "pathway/Common_Residue.hpp"
+
+namespace dv {
+
+namespace {
+
+const char* const kPathwayFile = "Transition_Pathway.inp";
+
+// A console error line, then the error stop.
+[[noreturn]] void refuse(std::initializer_list<std::string_view> pieces) {
+  rec::OutFile::console().record(rec::join(pieces));
+  rec::stop_error();
+}
+
+// The text of a refused value, for a message.
+std::string value_text(float v) {
+  std::string t;
+  rec::list_to(t, {v});
+  const std::size_t b = t.find_first_not_of(' ');
+  return b == std::string::npos ? t : std::string(rec::trim(t.substr(b, t.find('\n') - b)));
+}
+
+}  // namespace
+
+void read_settings(Settings& s) {
+  rec::InFile in(kParameterFile);
+  std::string label;
+  auto labels = [&] {
+    for (int i = 0; i < 2; ++i) in.list({rec::Target(label, 120)});
+  };
+  auto bad = [&](std::string_view what, std::string_view value) {
+    refuse({"Error! Line ", rec::int_text(in.record_number()), " of [", kParameterFile, "]: ",
+            what, " : ", value});
+  };
+  // A real above 0 and at most `high`.
+  auto real = [&](float& v, std::string_view what, float high) {
+    labels();
+    in.list({v});
+    if (!std::isfinite(v) || !(v > 0.0f) || v > high) bad(what, value_text(v));
+  };
+  real(s.step.cutoff, "the cutoff must be a distance above 0 and at most 1000", 1000.0f);
+  real(s.step.gamma, "the force constant must be above 0", 1.0e30f);
+  labels();
+  in.list({s.step.modes_considered});
+  if (s.step.modes_considered < 1)
+    bad("the number of modes to consider must be at least 1",
+        rec::int_text(s.step.modes_considered));
+  real(s.step.step_fraction, "the step fraction must lie above 0 and at most 1", 1.0f);
+  real(s.step.max_step_rmsd, "the largest step RMSD must lie above 0 and at most 100", 100.0f);
+  labels();
+  int32_t flag = 0;
+  in.list({flag});
+  if (flag != 0 && flag != 1) bad("superpose must be 1 (yes) or 0 (no)", rec::int_text(flag));
+  s.superpose = flag == 1;
+  labels();
+  in.read("(A4)", {rec::Target(s.source_id, 4)});
+  if (s.superpose && !pdb::file_safe_identifier(s.source_id))
+    bad("the structure identifier can not stand in a file name (use letters, digits, _ - and . "
+        "only)",
+        s.source_id);
+  in.close();
+}
+
+Ends run_ends(const tp::RunParameters& p, const Settings& s) {
+  Ends e{p.first_id, p.second_id, s.superpose ? s.source_id : p.second_id};
+  if (rec::same(e.first_id, e.second_id))
+    refuse({"Error! The two structure identifiers of [", kPathwayFile, "] are the same (",
+            e.first_id, "): the deformation files of both ends would share their names."});
+  if (s.superpose && rec::same(e.source_id, e.second_id))
+    refuse({"Error! The structure to superpose [", e.source_id, "] of [", kParameterFile,
+            "] is the second structure of [", kPathwayFile,
+            "]: its superposed copy would overwrite it. Give the copy another identifier."});
+  return e;
+}
+
+void deformation_vectors(ModeSolver solver) {
+  rec::OutFile& con = rec::OutFile::console();
+
+  tp::RunParameters p;
+  tp::read_parameters(p);
+  if (p.iteration_count <= 0 || p.iteration_count > 99)
+    refuse({"Error! The number of deformation iterations on line 9 of [", kPathwayFile,
+            "] must lie from 1 to 99 to make deformation vectors : ",
+            rec::int_text(p.iteration_count)});
+  Settings s;
+  read_settings(s);
+  const Ends ends = run_ends(p, s);
+
+
+  // Both structures and their common nodes, found by pathway's own code so
+  // that the node order is the one pathway reads the files in.
+  tp::Structure a, b;
+  pdb::load_structure(ends.first_id, pdb::kDeformationLoad, a);
+  pdb::load_structure(ends.source_id, pdb::kDeformationLoad, b);
+  const tp::RangeBlock range_a = tp::range_block(a.range), range_b = tp::range_block(b.range);
+  tp::RangeBlock common_range{};
+  int32_t common_capacity = 0;
+  tp::commonrange(range_a, range_b, common_range, a.node_count(), b.node_count(), common_capacity);
+  tp::CommonNodes common_nodes;
+  tp::commonresidue(a, b, common_range, common_nodes);
+  const auto n = static_cast<int32_t>(common_nodes.size());
+  if (n == 0)
+    refuse({"Error! ", ends.first_id, " and ", ends.source_id,
+            " have no common node: check their residue ranges, residue names and [",
+            pdb::kNodeListFile, "]."});
+  check_existing({ends.first_id, ends.second_id}, p.iteration_count, n);
+
+  tp::CoordSet nodes_a, nodes_b;
+  tp::common_coordinates(common_nodes, a, nodes_a);
+  tp::common_coordinates(common_nodes, b, nodes_b);
+
+  // The second structure superposed on the first by its common nodes; its
+  // nodes are then read back from the copy, as pathway will read them.
+  // Console figure: the label as it stands, then the RMSD in 9 columns (F9.3).
+  static const rec::Format rmsd_line("(A,F9.3)");
+  if (s.superpose) {
+    const Fit fit = kabsch(n, nodes_a, nodes_b);
+    con.write("(A)", {rec::join({" Superposition of ", ends.source_id, " on ", ends.first_id,
+                                 " by their common nodes",
+                                 fit.reflection_avoided ? " (a reflection avoided)" : ""})});
+    con.write(rmsd_line, {"   RMSD before the fit : ", rec::rmsd(n, nodes_a.data(), nodes_b.data())});
+    const std::string copy_file = rec::join({ends.second_id, ".pdb"});
+    write_superposed_copy(rec::join({ends.source_id, ".pdb"}), copy_file, fit);
+    tp::Structure c;
+    pdb::load_structure(ends.second_id, pdb::kDeformationLoad, c);
+    if (tp::range_block(c.range) != range_b)
+      refuse({"Error! The superposed copy [", copy_file, "] does not read back as [",
+              ends.source_id, ".pdb] did."});
+    tp::common_coordinates(common_nodes, c, nodes_b);
+    con.write(rmsd_line, {"   RMSD after  the fit : ", rec::rmsd(n, nodes_a.data(), nodes_b.data())});
+    con.write("(A)", {rec::join({"   written as ", copy_file})});
+  }
+
+  const float initial = rec::rmsd(n, nodes_a.data(), nodes_b.data());
+  con.write("(A)", {rec::join({" Adaptive elastic-network steps over ", rec::int_text(n),
+                               " common nodes:"})});
+  // The settings after their labels: cutoff and force constant F8.3, the
+  // number of modes I4; then the step fraction F6.3 and the largest step F8.3.
+  con.write("(A,F8.3,A,F8.3,A,I4,A)",
+            {"   cutoff", s.step.cutoff, ", force constant", s.step.gamma, ", the", 
+             s.step.modes_considered, " lowest non-trivial modes considered"});
+  con.write("(A,F6.3,A,F8.3)",
+            {"   step fraction", s.step.step_fraction, ", largest step RMSD", s.step.max_step_rmsd});
+  con.write(rmsd_line, {"   initial gap         : ", initial});
+
+  // Each iteration moves the first end towards the second, then the second
+  // towards the first as it now stands.  The ends are kept as pathway will
+  // build them: the nodes plus the displacements as written.
+  tp::CoordSet end_a = nodes_a, end_b = nodes_b, written;
+  std::vector<double> step;
+  // A chosen mode on the console:
+  //   1-10 mode number I10   11-24 eigenvalue F14.5   25-34 overlap F10.4
+  static const rec::Format mode_head("(A)");
+  static const rec::Format mode_line("(I10,F14.5,F10.4)");
+  for (int32_t it = 1; it <= p.iteration_count; ++it)
+    for (int side = 0; side < 2; ++side) {
+      tp::CoordSet& moving = side == 0 ? end_a : end_b;
+      const tp::CoordSet& target = side == 0 ? end_b : end_a;
+      const std::string& id = side == 0 ? ends.first_id : ends.second_id;
+      con.write("(A)", {rec::join({" Iteration ", rec::ace(it, 2), ", ", id, " towards ",
+                                   side == 0 ? ends.second_id : ends.first_id, " :"})});
+      con.flush();  // the line stands while the modes are found
+      StepReport report;
+      try {
+        adaptive_step(s.step, solver, n, moving, target, step, report);
+      } catch (const std::bad_alloc&) {
+        refuse({"Error! The normal modes of ", id, " in iteration ", rec::ace(it, 2),
+                " do not fit in memory: consider fewer modes or a shorter cutoff."});
+      } catch (const std::invalid_argument& e) {
+        refuse({"Error! The elastic network of ", id, " in iteration ", rec::ace(it, 2),
+                " has no normal modes: ", e.what()});
+      } catch (const std::runtime_error& e) {
+        refuse({"Error! The normal modes of ", id, " in iteration ", rec::ace(it, 2),
+                " were not found: ", e.what()});
+      }
+      const std::string file = deformation_file_name(id, it);
+      write_deformation(file, common_nodes, a, step, written);
+      const tp::CoordSet before = moving;
+      for (std::size_t q = 0; q < moving.size(); ++q) moving[q] = moving[q] + written[q];
+      // "  " 1-2, chosen 3-6 I4, " of" 7-9, considered 10-13 I4, the text,
+      // the two cumulative overlaps F7.4 each.
+      con.write("(A,I4,A,I4,A,F7.4,A,F7.4)",
+                {"  ", static_cast<int32_t>(report.chosen.size()), " of", report.considered,
+                 " modes, cumulative overlap", report.cumulative_overlap, " of",
+                 report.considered_overlap});
+      con.write(mode_head, {"      mode    eigenvalue   overlap"});
+      for (const ChosenMode& m : report.chosen)
+        con.write(mode_line, {m.number, m.eigenvalue, m.overlap});
+      // The step RMSD and the remaining gap, F8.3 each, after their labels.
+      con.write("(A,F8.3,A,A,F8.3)",
+                {"   step RMSD", rec::rmsd(n, before.data(), moving.data()),
+                 report.capped ? " (the largest allowed)" : "", ", remaining gap",
+                 rec::rmsd(n, end_a.data(), end_b.data())});
+      con.write("(A)", {rec::join({"   written ", file})});
+    }
+  con.write(rmsd_line, {" Gap left for the straight line of pathway : ",
+                        rec::rmsd(n, end_a.data(), end_b.data())});
+  con.write(rmsd_line, {" Initial gap                                : ", initial});
+  rec::stop();
+}
+
+}  // namespace dv

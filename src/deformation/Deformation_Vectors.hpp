@@ -1,0 +1,43 @@
+// The deformation_vectors run driver: reads "Transition_Pathway.inp",
+// "PDB Nodes Atoms.inp" and "Deformation_Vectors.inp", loads both structures,
+// finds their common nodes as pathway does, superposes the second structure
+// on the first, and writes each end's deformation vector file of every
+// iteration from adaptive elastic-network steps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "deformation/Adaptive_Steps.hpp"
+#include "pathway/Transition_Pathway.hpp"
+
+namespace dv {
+
+inline constexpr const char* kParameterFile = "Deformation_Vectors.inp";
+
+// The settings of "Deformation_Vectors.inp".
+struct Settings {
+  StepSettings step;
+  bool superpose = true;
+  std::string source_id;  // the second structure's own file when superposing (4 characters)
+};
+
+// Reads and checks "Deformation_Vectors.inp".
+void read_settings(Settings& s);
+
+// Identifiers of the run: the structure files loaded, and the identifier
+// each end's deformation files are named by (the pathway's two structures).
+struct Ends {
+  std::string first_id;   // first structure, loaded and named alike
+  std::string second_id;  // pathway's second structure (the superposed copy when superposing)
+  std::string source_id;  // file the second structure is loaded from
+};
+
+// The identifiers of the run from both parameter files; refuses a pair that
+// would make two outputs share a name or overwrite an input.
+Ends run_ends(const tp::RunParameters& p, const Settings& s);
+
+// The whole run with the given mode solver; ends through a stop.
+[[noreturn]] void deformation_vectors(ModeSolver solver);
+
+}  // namespace dv

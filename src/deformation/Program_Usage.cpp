@@ -1,0 +1,26 @@
+#include "deformation/Program_Usage.hpp"
+
+namespace dv {
+
+const rec::Usage& usage() {
+  static const rec::Usage u{
+      "deformation_vectors",
+      {"Prepares a transition pathway from two structure files alone: superposes the second",
+       "structure on the first by their common nodes (written as the pathway's second",
+       "structure), then moves each end towards the other along the lowest normal modes of",
+       "its elastic network, and writes every step as that end's deformation vector file."},
+      {{"Transition_Pathway.inp", "identifiers A and B (B: the superposed copy), iterations NN"},
+       {"PDB Nodes Atoms.inp", "the node atom names, columns 1-4, ended by ===="},
+       {"Deformation_Vectors.inp", "cutoff, force constant, modes, step fraction and size, superposition"},
+       {"A.pdb, S.pdb", "the first structure and the second one to superpose (S on its last line)"}},
+      {},
+      {{"B.pdb", "S superposed on A by the least-squares fit of the common nodes"},
+       {"[A]_DfmVector_Iteration01.xyz", "the steps of A, one file per iteration (01 up to NN)"},
+       {"[B]_DfmVector_Iteration01.xyz", "the steps of B, one file per iteration"}},
+      {{"0", "normal end"},
+       {"1", "an error stop"},
+       {"2", "an argument other than --help, -h or --version"}}};
+  return u;
+}
+
+}  // namespace dv

@@ -1,0 +1,8 @@
+// What deformation_vectors prints for --help and --version.
+#pragma once
+
+#include "common/Usage.hpp"
+
+namespace dv {
+const rec::Usage& usage();
+}

@@ -1,0 +1,94 @@
+#include "deformation/Superposition.hpp"
+
+#include <Eigen/Dense>
+
+#include "common/records.hpp"
+#include "deformation/Atomic_Output.hpp"
+
+namespace dv {
+
+Fit kabsch(int32_t n, const tp::CoordSet& fixed, const tp::CoordSet& moving) {
+  Fit fit;
+  const std::size_t nn = static_cast<std::size_t>(n);
+  if (n <= 0) return fit;
+  for (int c = 0; c < 3; ++c) {
+    double sf = 0.0, sm = 0.0;
+    for (std::size_t j = 0; j < nn; ++j) {
+      sf += fixed[c * nn + j];
+      sm += moving[c * nn + j];
+    }
+    fit.fixed_centre[c] = sf / static_cast<double>(n);
+    fit.moving_centre[c] = sm / static_cast<double>(n);
+  }
+  // Covariance of the centred sets: h(a, b) = sum over nodes of m_a * f_b.
+  Eigen::Matrix3d h = Eigen::Matrix3d::Zero();
+  for (std::size_t j = 0; j < nn; ++j)
+    for (int a = 0; a < 3; ++a) {
+      const double m = moving[a * nn + j] - fit.moving_centre[a];
+      for (int b = 0; b < 3; ++b) h(a, b) += m * (fixed[b * nn + j] - fit.fixed_centre[b]);
+    }
+  const Eigen::JacobiSVD<Eigen::Matrix3d> svd(h, Eigen::ComputeFullU | Eigen::ComputeFullV);
+  const Eigen::Matrix3d& u = svd.matrixU();
+  const Eigen::Matrix3d& v = svd.matrixV();
+  Eigen::Matrix3d flip = Eigen::Matrix3d::Identity();
+  if ((v * u.transpose()).determinant() < 0.0) {
+    flip(2, 2) = -1.0;  // the smallest singular value's direction
+    fit.reflection_avoided = true;
+  }
+  const Eigen::Matrix3d r = v * flip * u.transpose();
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) fit.rotation[static_cast<std::size_t>(3 * a + b)] = r(a, b);
+  return fit;
+}
+
+std::array<double, 3> apply(const Fit& fit, double x, double y, double z) {
+  const double d[3] = {x - fit.moving_centre[0], y - fit.moving_centre[1],
+                       z - fit.moving_centre[2]};
+  std::array<double, 3> out{};
+  for (int a = 0; a < 3; ++a) {
+    const double* row = fit.rotation.data() + 3 * a;
+    out[static_cast<std::size_t>(a)] =
+        (row[0] * d[0] + row[1] * d[1]) + row[2] * d[2] + fit.fixed_centre[a];
+  }
+  return out;
+}
+
+void write_superposed_copy(const std::string& source_file, const std::string& copy_file,
+                           const Fit& fit) {
+  // Columns of the coordinates of an ATOM or HETATM record; the rest of the
+  // record is copied as it stands:
+  //   31-38 x  F8.3    39-46 y  F8.3    47-54 z  F8.3
+  static const rec::Format xyz_layout("(3F8.3)");
+  rec::InFile in(source_file);
+  AtomicOutFile copy(copy_file);
+  rec::OutFile& out = copy.out();
+  std::string line;
+  std::string_view record;
+  while (in.next(record)) {
+    const bool atom = record.substr(0, 4) == "ATOM" || record.substr(0, 6) == "HETATM";
+    if (!atom) {
+      out.record(record);
+      continue;
+    }
+    double v[3];
+    for (int c = 0; c < 3; ++c)
+      if (!rec::to_real(rec::columns(record, 31 + 8 * static_cast<std::size_t>(c), 8), 3, v[c]))
+        in.fail("reading the coordinates of an atom record",
+                rec::join({"columns ", rec::int_text(31 + 8 * c), "-", rec::int_text(38 + 8 * c),
+                           " do not hold a number"}));
+    const std::array<double, 3> p = apply(fit, v[0], v[1], v[2]);
+    const std::string fields = rec::format(xyz_layout, {p[0], p[1], p[2]});
+    if (fields.find('*') != std::string::npos)
+      in.fail("writing the superposed coordinates",
+              rec::join({"a moved coordinate does not fit the 8 columns of [", copy_file,
+                         "]: ", fields}));
+    line.assign(rec::pad(record.substr(0, 30), 30));
+    line += fields;
+    if (record.size() > 54) line += record.substr(54);
+    out.record(line);
+  }
+  in.close();
+  copy.commit();
+}
+
+}  // namespace dv

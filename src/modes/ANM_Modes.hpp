@@ -1,0 +1,63 @@
+// Normal modes of an anisotropic elastic network: the null space of its
+// Hessian (the rigid-body motions of every connected piece, and any further
+// motion that stretches no spring) and its lowest non-trivial modes, found by
+// shift-invert Lanczos iterations on a sparse Cholesky factorisation.
+//
+// Sign rule: every vector is scaled so that its component of largest
+// magnitude is positive (the first such row when several tie).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace modes {
+
+struct ModeSet {
+  int32_t node_count = 0;
+  int32_t zero_count = 0;       // dimension of the null space found (6 for a connected network)
+  std::vector<double> values;   // ascending eigenvalues, the zero modes first
+  std::vector<double> vectors;  // values.size() columns of 3*node_count values, column-major;
+                                // row 3*i+c is coordinate c (x,y,z) of node i; unit length; sign
+                                // fixed by the rule above
+};
+
+// The zero modes and the lowest `nontrivial` non-trivial modes of the uniform anisotropic
+// network of the nodes x, y, z (springs between nodes closer than `cutoff`, force constant `gamma`).
+ModeSet anm_modes(const std::vector<double>& x, const std::vector<double>& y,
+                  const std::vector<double>& z, float cutoff, float gamma, int32_t nontrivial);
+
+// How the modes are found.
+enum class Factorisation { automatic, dense, eigen_llt, cholmod, krylov };
+struct SolveOptions {
+  Factorisation method = Factorisation::automatic;
+  // With `automatic`, networks of at most this many coordinates are solved
+  // densely; larger ones sparsely.
+  int64_t dense_limit = 900;
+  // Lanczos basis size of the Krylov method (0: twice the modes wanted, plus 20).
+  int64_t subspace = 0;
+  // Threads of the Hessian products (0: as many as the machine has, at most
+  // 8); the results do not depend on it.
+  int threads = 0;
+};
+
+// The same for a network whose pairs in contact are given: node i (0-based)
+// has the neighbours index[start[i]] .. index[start[i + 1] - 1], each pair
+// listed from both ends, never a node with itself.  The spring of a pair is
+// gamma * w[i] * w[j] rounded to a 4-byte real, as the Hessian file has it.
+// Throws std::invalid_argument for an inconsistent network (sizes, indices,
+// coincident nodes in contact, values that are not finite), std::bad_alloc
+// when the modes do not fit in memory, and std::runtime_error when the
+// iterations do not converge.
+ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y,
+                      const std::vector<double>& z, const std::vector<int64_t>& start,
+                      const std::vector<int32_t>& index, const std::vector<double>& w,
+                      float gamma, int32_t nontrivial, const SolveOptions& options = {});
+
+// The pairs closer than `cutoff` (squared distance, in 8-byte reals, strictly
+// below cutoff * cutoff formed in 4-byte reals), in the form above, each
+// node's neighbours by increasing index.
+void find_pairs(const std::vector<double>& x, const std::vector<double>& y,
+                const std::vector<double>& z, float cutoff, std::vector<int64_t>& start,
+                std::vector<int32_t>& index);
+
+}  // namespace modes

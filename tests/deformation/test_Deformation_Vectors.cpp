@@ -1,0 +1,293 @@
+// The deformation_vectors program run for real in a temporary directory on
+// full-length conformers of ubiquitin, then pathway on what it wrote: the
+// gap left, the node order after a missing residue, the refusals, and PyMOL
+// playing the resulting movie.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "dv_test_util.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Conformers 22 and 71 of 2K39 as ubqA and ubqB; ubqS is the superposed
+// copy of ubqB and the pathway's second structure.
+class DeformationRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("ubqA.pdb", dvt::conformer(22));
+    dir.write("ubqB.pdb", dvt::conformer(71));
+    dir.write("PDB Nodes Atoms.inp", dvt::kCaList);
+    dir.write("Energy_Function.inp", dvt::kEnergy);
+    dir.write("Transition_Pathway.inp", dvt::pathway_parameters("ubqA", "ubqS", "5", "0.25"));
+    dir.write("Deformation_Vectors.inp", dvt::settings(values));
+  }
+  ts::RunResult run() { return ts::run_in(dir.path(), DEFORMATION_VECTORS_EXE); }
+  ts::RunResult pathway() { return ts::run_in(dir.path(), PATHWAY_EXE, "Y\n"); }
+  // The number after `label` on the console.
+  static double figure(const std::string& out, const std::string& label) {
+    const std::size_t at = out.find(label);
+    return at == std::string::npos ? -1.0 : std::stod(out.substr(at + label.size()));
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir.path())) v.push_back(e.path().filename());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  // Writes `script` as check.py, runs `command` with it, and gives its output
+  // (empty, and a failure, when it does not end well).
+  std::string peer(const std::string& command, const char* script) const {
+    dir.write("check.py", script);
+    const ts::RunResult r = ts::shell_in(dir.path(), command, 120);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.status == 0 ? r.out : std::string();
+  }
+  bool no_temporary_file() const {
+    for (const std::string& n : names())
+      if (n[0] == '.') return false;
+    return true;
+  }
+
+  dvt::DvValues values;
+  ts::TempDir dir;
+};
+
+std::string file(const char* id, int i) {
+  return std::string("[") + id + "]_DfmVector_Iteration0" + std::to_string(i) + ".xyz";
+}
+
+TEST_F(DeformationRun, NarrowsTheGapAndPathwayRunsOnTheFiles) {
+  const ts::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const double before = figure(r.out, "RMSD before the fit : ");
+  const double initial = figure(r.out, "RMSD after  the fit : ");
+  const double gap = figure(r.out, "Gap left for the straight line of pathway : ");
+  EXPECT_NEAR(before, 7.416, 1e-3);
+  EXPECT_NEAR(initial, 6.865, 1e-3);  // numpy's Kabsch gives 6.865 too
+  EXPECT_GT(gap, 0.0);
+  EXPECT_LE(gap, 0.5 * initial) << r.out;
+  EXPECT_NE(r.out.find(" Iteration 05, ubqS towards ubqA :"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("      mode    eigenvalue   overlap\n"), std::string::npos);
+
+  std::vector<std::string> expected = {"Deformation_Vectors.inp", "Energy_Function.inp",
+                                       "PDB Nodes Atoms.inp", "Transition_Pathway.inp",
+                                       "ubqA.pdb", "ubqB.pdb", "ubqS.pdb"};
+  for (int i = 1; i <= 5; ++i) {
+    expected.push_back(file("ubqA", i));
+    expected.push_back(file("ubqS", i));
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(dir.read(file("ubqA", 1)).find("\n"), 65u);  // 65 columns per record
+  EXPECT_EQ(dir.read(file("ubqA", 1)).substr(48, 17), "  A    1 MET  CA ");
+
+  // pathway reads the files and finds the same gap.
+  const ts::RunResult p = pathway();
+  ASSERT_EQ(p.status, 0) << p.out << p.err;
+  EXPECT_NEAR(figure(p.out, "Initial RMSD bwtween two ending struc. "), initial, 1e-3);
+  EXPECT_NEAR(figure(p.out, "Final   RMSD bwtween two gap    struc. "), gap, 1e-3);
+  EXPECT_TRUE(dir.has("[ubqA-ubqS]_Transition Trajectory.pdb"));
+}
+
+TEST_F(DeformationRun, ARotatedAndShiftedCopyIsBroughtBackExactly) {
+  // ubqB: ubqA turned by 2 rad about (0.6, 0, 0.8) and shifted by 40 A.
+  const std::string a = dvt::conformer(22);
+  std::string b;
+  static const rec::Format xyz("(3F8.3)");
+  const double c = std::cos(2.0), s = std::sin(2.0), k = 1.0 - c, x = 0.6, z = 0.8;
+  const double r[3][3] = {{c + x * x * k, -z * s, x * z * k},
+                          {z * s, c, -x * s},
+                          {z * x * k, x * s, c + z * z * k}};
+  for (std::size_t pos = 0; pos < a.size();) {
+    const std::size_t end = a.find('\n', pos);
+    std::string l = a.substr(pos, end - pos);
+    pos = end + 1;
+    if (l.rfind("ATOM", 0) == 0) {
+      double v[3], w[3];
+      for (int i = 0; i < 3; ++i) rec::to_real(rec::columns(l, 31 + 8 * i, 8), 3, v[i]);
+      for (int i = 0; i < 3; ++i) w[i] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2] + 40.0;
+      l.replace(30, 24, rec::format(xyz, {w[0], w[1], w[2]}));
+    }
+    b += l + "\n";
+  }
+  dir.write("ubqB.pdb", b);
+  const ts::RunResult run_result = run();
+  ASSERT_EQ(run_result.status, 0) << run_result.out;
+  EXPECT_GT(figure(run_result.out, "RMSD before the fit : "), 10.0);
+  EXPECT_LT(figure(run_result.out, "RMSD after  the fit : "), 1e-3) << run_result.out;
+  EXPECT_NE(run_result.out.find("RMSD after  the fit :     0.000\n"), std::string::npos);
+}
+
+TEST_F(DeformationRun, AMissingResidueLeavesItsNodeOutOfEveryFile) {
+  dir.write("ubqB.pdb", dvt::without_residue(dvt::conformer(71), 40));
+  dir.write("Transition_Pathway.inp", dvt::pathway_parameters("ubqA", "ubqS", "2", "0.25"));
+  const ts::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(" Total common site :             75\n"), std::string::npos) << r.out;
+  for (const char* id : {"ubqA", "ubqS"})
+    for (int i = 1; i <= 2; ++i) {
+      const std::string text = dir.read(file(id, i));
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 75) << file(id, i);
+      // Records 39 and 40 are the nodes of residues 39 and 41.
+      const std::size_t at = text.find("  A   39 ASP  CA \n    40");
+      ASSERT_NE(at, std::string::npos) << text;
+      EXPECT_EQ(text.substr(at + 18 + 48, 18), "  A   41 GLN  CA \n");
+      EXPECT_EQ(text.find("  A   40 "), std::string::npos);
+    }
+  const ts::RunResult p = pathway();
+  ASSERT_EQ(p.status, 0) << p.out << p.err;
+  EXPECT_NEAR(figure(p.out, "Final   RMSD bwtween two gap    struc. "),
+              figure(r.out, "Gap left for the straight line of pathway : "), 1e-3);
+}
+
+TEST_F(DeformationRun, WithoutSuperpositionTheSecondStructureIsUsedAsItStands) {
+  values.superpose = "0";
+  dir.write("Deformation_Vectors.inp", dvt::settings(values));
+  dir.write("Transition_Pathway.inp", dvt::pathway_parameters("ubqA", "ubqB", "1", "0.25"));
+  const ts::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Superposition"), std::string::npos);
+  EXPECT_NEAR(figure(r.out, "   initial gap         : "), 7.416, 1e-3);
+  EXPECT_FALSE(dir.has("ubqS.pdb"));
+  EXPECT_TRUE(dir.has(file("ubqB", 1)));
+}
+
+TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
+  struct Case {
+    const char* what;
+    std::string pathway_file, settings_file;
+    const char* message;
+  };
+  dvt::DvValues bad_fraction, same_copy;
+  bad_fraction.fraction = "1.5";
+  same_copy.source = "ubqS";
+  const std::string dv_ok = dvt::settings(values);
+  const Case cases[] = {
+      {"no iteration", dvt::pathway_parameters("ubqA", "ubqS", "0", "0.25"), dv_ok,
+       "Error! The number of deformation iterations on line 9 of [Transition_Pathway.inp] must "
+       "lie from 1 to 99 to make deformation vectors : 0\n"},
+      {"fewer than none", dvt::pathway_parameters("ubqA", "ubqS", "-2", "0.25"), dv_ok,
+       "Error! The number of deformation iterations on line 9 of [Transition_Pathway.inp] is "
+       "negative : -2\n"},
+      {"more than the file names hold", dvt::pathway_parameters("ubqA", "ubqS", "100", "0.25"),
+       dv_ok, "must lie from 1 to 99 to make deformation vectors : 100\n"},
+      {"no common node", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"), dv_ok,
+       "Error! ubqA and ubqB have no common node: check their residue ranges, residue names and "
+       "[PDB Nodes Atoms.inp].\n"},
+      {"a step fraction above 1", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"),
+       dvt::settings(bad_fraction),
+       "Error! Line 12 of [Deformation_Vectors.inp]: the step fraction must lie above 0 and at "
+       "most 1 : 1.500000\n"},
+      {"a copy over its source", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"),
+       dvt::settings(same_copy), "its superposed copy would overwrite it"},
+  };
+  for (const Case& c : cases) {
+    ts::TempDir d;
+    d.write("ubqA.pdb", dvt::conformer(22));
+    // For the case without common nodes, a second structure whose residues
+    // are all renamed to one that ubiquitin lacks.
+    std::string b = dvt::conformer(71);
+    if (std::string(c.what) == "no common node")
+      for (std::size_t at = b.find("ATOM"); at != std::string::npos; at = b.find("ATOM", at + 1))
+        b.replace(at + 17, 3, "TRP");
+    d.write("ubqB.pdb", b);
+    d.write("PDB Nodes Atoms.inp", dvt::kCaList);
+    d.write("Transition_Pathway.inp", c.pathway_file);
+    d.write("Deformation_Vectors.inp", c.settings_file);
+    const ts::RunResult r = ts::run_in(d.path(), DEFORMATION_VECTORS_EXE);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(d.path())) (void)e, ++files;
+    EXPECT_EQ(files, 5u) << c.what << ": an output was written";
+  }
+}
+
+TEST_F(DeformationRun, RefusesAnExistingFileForOtherNodes) {
+  const std::string old = "     1 0.1 0.2 0.3\n     2 0.1 0.2 0.3\n";
+  dir.write(file("ubqS", 2), old);
+  const ts::RunResult r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Error! The existing deformation file [[ubqS]_DfmVector_Iteration02.xyz] "
+                       "holds 2 records, but the structures have 76 common nodes"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(dir.read(file("ubqS", 2)), old);
+  EXPECT_FALSE(dir.has(file("ubqA", 1)));
+  EXPECT_FALSE(dir.has("ubqS.pdb"));
+  EXPECT_TRUE(no_temporary_file());
+
+  // Files of the right length, from an earlier run, are replaced; a run that
+  // stops before writing them leaves none of them (never a mix of two runs).
+  std::string right;
+  for (int j = 1; j <= 76; ++j) right += std::to_string(j) + " 0 0 0\n";
+  dir.write(file("ubqS", 2), right);
+  dir.write(file("ubqA", 5), right);
+  // Residues 1 and 2 of ubqB at one place: its network has no modes.
+  const std::string b = dir.read("ubqB.pdb");
+  std::string clash = b;
+  const std::size_t first = clash.find("ATOM"), second = clash.find("ATOM", first + 1);
+  clash.replace(second + 30, 24, clash.substr(first + 30, 24));
+  dir.write("ubqB.pdb", clash);
+  const ts::RunResult stopped = run();
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_NE(stopped.out.find("Error! The elastic network of ubqS in iteration 01 has no normal "
+                             "modes: "),
+            std::string::npos)
+      << stopped.out;
+  EXPECT_TRUE(dir.has(file("ubqA", 1)));
+  EXPECT_FALSE(dir.has(file("ubqS", 2)));
+  EXPECT_FALSE(dir.has(file("ubqA", 5)));
+  EXPECT_TRUE(no_temporary_file());
+  dir.write("ubqB.pdb", b);
+  ASSERT_EQ(run().status, 0);
+  EXPECT_NE(dir.read(file("ubqS", 2)), right);
+  EXPECT_NE(dir.read(file("ubqA", 5)), right);
+  EXPECT_TRUE(no_temporary_file());
+}
+
+TEST_F(DeformationRun, GemmiFindsTheCopyAlreadySuperposed) {
+  const std::string py = ts::python_with("gemmi");
+  if (py.empty()) GTEST_SKIP() << "no Python interpreter imports gemmi";
+  const ts::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string out = peer(py + " check.py",
+            "import gemmi\n"
+            "def ca(name):\n"
+            "    return [a.pos for res in gemmi.read_structure(name)[0][0] for a in res]\n"
+            "s = gemmi.superpose_positions(ca('ubqA.pdb'), ca('ubqS.pdb'))\n"
+            "m = s.transform.mat.tolist()\n"
+            "off = max(abs(m[i][j] - (i == j)) for i in range(3) for j in range(3))\n"
+            "print('rmsd %.3f shift %.4f turn %.5f' % (s.rmsd, s.transform.vec.length(), off))\n"
+            "print('before %.3f' % gemmi.superpose_positions(ca('ubqA.pdb'), ca('ubqB.pdb')).rmsd)\n");
+  // gemmi's own fit of the copy moves it by less than 1e-3 A and finds the
+  // RMSD the console reports after the fit; the original needs the full fit.
+  EXPECT_NE(out.find("rmsd 6.865 shift 0.000"), std::string::npos) << out;
+  EXPECT_NE(out.find("turn 0.0000"), std::string::npos) << out;
+  EXPECT_NE(out.find("before 6.865"), std::string::npos) << out;
+}
+
+TEST_F(DeformationRun, PymolPlaysTheResultingMovie) {
+  const std::string py = ts::python_with("pymol");
+  if (py.empty()) GTEST_SKIP() << "no Python interpreter imports pymol";
+  ASSERT_EQ(run().status, 0);
+  const ts::RunResult p = pathway();
+  ASSERT_EQ(p.status, 0) << p.err;
+  const int steps = static_cast<int>(figure(p.out, "The steps in the transition pathway will be : "));
+  const std::string out = peer(py + " -m pymol -cq check.py",
+            "from pymol import cmd\n"
+            "cmd.load('[ubqA-ubqS]_Transition Trajectory.pml')\n"
+            "for n in cmd.get_names():\n"
+            "    print('object', n, cmd.count_states(n), cmd.count_atoms(n))\n"
+            "cmd.mstop()\n"
+            "cmd.quit()\n");
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  EXPECT_NE(out.find("object ubqA-ubqS " + std::to_string(steps) + " 76\n"), std::string::npos)
+      << out;
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The modes solver: ProDy's published modes of 1UBI by every method, the
+// null space of networks in pieces and with floppy nodes, the sparse methods
+// against the dense one, and the sign rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "modes/ANM_Modes.hpp"
+#include "support/test_support.hpp"
+
+namespace {
+
+struct Nodes {
+  std::vector<double> x, y, z;
+  void add(double a, double b, double c) {
+    x.push_back(a);
+    y.push_back(b);
+    z.push_back(c);
+  }
+};
+
+// The coordinates of the ATOM records of a PDB file (columns 31-54).
+Nodes pdb_nodes(const std::string& path) {
+  Nodes n;
+  std::istringstream in(ts::read_file(path));
+  for (std::string l; std::getline(in, l);)
+    if (l.compare(0, 6, "ATOM  ") == 0)
+      n.add(std::stod(l.substr(30, 8)), std::stod(l.substr(38, 8)), std::stod(l.substr(46, 8)));
+  return n;
+}
+
+// Nodes at random in a cube of side `side` around `origin`, at protein density when
+// side^3 / count is about 110.
+Nodes random_nodes(int count, double side, uint32_t seed, double origin = 0.0) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(origin, origin + side);
+  Nodes n;
+  for (int i = 0; i < count; ++i) n.add(u(gen), u(gen), u(gen));
+  return n;
+}
+
+modes::ModeSet solve(const Nodes& n, float cutoff, int32_t k, modes::Factorisation method,
+                     int threads = 0) {
+  std::vector<int64_t> start;
+  std::vector<int32_t> index;
+  modes::find_pairs(n.x, n.y, n.z, cutoff, start, index);
+  modes::SolveOptions o;
+  o.method = method;
+  o.threads = threads;
+  return modes::network_modes(n.x, n.y, n.z, start, index, std::vector<double>(n.x.size(), 1.0),
+                              1.0f, k, o);
+}
+
+double column_dot(const modes::ModeSet& a, int i, const modes::ModeSet& b, int j) {
+  const std::size_t size = 3 * static_cast<std::size_t>(a.node_count);
+  double s = 0;
+  for (std::size_t r = 0; r < size; ++r) s += a.vectors[i * size + r] * b.vectors[j * size + r];
+  return s;
+}
+
+// Every column of `a` from `first` on lies in the span of the columns of `b`
+// whose eigenvalues are within 1 % of its own: the subspace overlap, which is
+// |overlap| for a mode without a near-degenerate partner.
+void expect_same_modes(const modes::ModeSet& a, const modes::ModeSet& b, int first) {
+  ASSERT_EQ(a.values.size(), b.values.size());
+  for (int i = first; i < static_cast<int>(a.values.size()); ++i) {
+    EXPECT_NEAR(a.values[i], b.values[i], 1e-9 * std::fabs(b.values[i]) + 1e-12) << "mode " << i;
+    double projected = 0;
+    for (int j = first; j < static_cast<int>(b.values.size()); ++j)
+      if (std::fabs(b.values[j] - a.values[i]) <= 0.01 * std::fabs(a.values[i]))
+        projected += std::pow(column_dot(a, i, b, j), 2);
+    EXPECT_GT(std::sqrt(projected), 1.0 - 1e-9) << "mode " << i;
+  }
+}
+
+const modes::Factorisation kMethods[] = {modes::Factorisation::dense,
+                                          modes::Factorisation::eigen_llt,
+                                          modes::Factorisation::cholmod,
+                                          modes::Factorisation::krylov};
+
+TEST(AnmModes, ReproduceProDysModesOf1ubiByEveryMethod) {
+  const Nodes n = pdb_nodes(ts::data("pdb1ubi_ca.pdb"));
+  ASSERT_EQ(n.x.size(), 76u);
+  std::vector<double> ref_values;
+  {
+    std::istringstream in(ts::read_file(ts::data("anm1ubi_evalues.dat")));
+    int i;
+    double v;
+    while (in >> i >> v) ref_values.push_back(v);
+  }
+  ASSERT_EQ(ref_values.size(), 36u);
+  std::vector<std::vector<double>> ref_vectors(20, std::vector<double>(228));
+  {
+    std::istringstream in(ts::read_file(ts::data("anm1ubi_vectors.dat")));
+    for (int r = 0; r < 228; ++r) {
+      int row;
+      ASSERT_TRUE(in >> row);
+      for (auto& v : ref_vectors) ASSERT_TRUE(in >> v[r]);
+    }
+  }
+
+  for (const auto method : kMethods) {
+    SCOPED_TRACE(static_cast<int>(method));
+    const modes::ModeSet m = solve(n, 15.0f, 30, method);
+    ASSERT_EQ(m.node_count, 76);
+    ASSERT_EQ(m.zero_count, 6);
+    ASSERT_EQ(m.values.size(), 36u);
+    ASSERT_EQ(m.vectors.size(), 36u * 228u);
+    for (int i = 0; i < 6; ++i) EXPECT_LT(std::fabs(m.values[i]), 1e-9);
+    // Half a unit of the fifth significant digit, plus the peer's own noise:
+    // its zero modes lie up to 2.5e-7 from zero (ours within 1e-13), and that
+    // moves its 0.0339324 of mode 7 to the printed 0.033933.
+    double noise = 0;
+    for (int i = 0; i < 6; ++i) noise = std::max(noise, std::fabs(ref_values[i]));
+    for (int i = 6; i < 36; ++i) {
+      const double unit = std::pow(10.0, std::floor(std::log10(ref_values[i])) - 4);
+      EXPECT_LE(std::fabs(m.values[i] - ref_values[i]), 0.5 * unit + noise) << "mode " << i + 1;
+    }
+    for (int j = 0; j < 20; ++j) {
+      const double lj = m.values[6 + j];
+      double projected = 0;
+      for (int i = 6; i < 36; ++i)
+        if (std::fabs(m.values[i] - lj) <= 0.01 * lj) {
+          double d = 0;
+          for (int r = 0; r < 228; ++r) d += m.vectors[i * 228 + r] * ref_vectors[j][r];
+          projected += d * d;
+        }
+      EXPECT_GE(std::sqrt(projected), 0.9999) << "reference mode " << j + 7;
+    }
+  }
+}
+
+TEST(AnmModes, TheApiOfOneCallGivesTheSameModes) {
+  const Nodes n = pdb_nodes(ts::data("pdb1ubi_ca.pdb"));
+  const modes::ModeSet a = modes::anm_modes(n.x, n.y, n.z, 15.0f, 1.0f, 20);
+  const modes::ModeSet b = solve(n, 15.0f, 20, modes::Factorisation::dense);
+  EXPECT_EQ(a.values, b.values);
+  EXPECT_EQ(a.vectors, b.vectors);
+}
+
+TEST(AnmModes, SparseMethodsAgreeWithTheDenseSolutionOfRandomNetworks) {
+  // A network at protein density; one in two pieces far apart; one with a
+  // node bound to a single other node (two floppy motions, beyond the six).
+  Nodes one = random_nodes(400, 35.0, 7);
+  Nodes two = random_nodes(150, 25.0, 8);
+  const Nodes far = random_nodes(150, 25.0, 9, 200.0);
+  for (std::size_t i = 0; i < far.x.size(); ++i) two.add(far.x[i], far.y[i], far.z[i]);
+  Nodes floppy = random_nodes(300, 30.0, 10);
+  {
+    std::size_t top = 0;
+    for (std::size_t i = 1; i < floppy.z.size(); ++i)
+      if (floppy.z[i] > floppy.z[top]) top = i;
+    floppy.add(floppy.x[top], floppy.y[top], floppy.z[top] + 14.9);
+  }
+  struct Case {
+    const char* name;
+    const Nodes& nodes;
+    int32_t zeros;
+  } cases[] = {{"connected", one, 6}, {"two pieces", two, 12}, {"floppy", floppy, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const modes::ModeSet dense = solve(c.nodes, 15.0f, 12, modes::Factorisation::dense);
+    ASSERT_EQ(dense.zero_count, c.zeros);
+    for (const auto method : {modes::Factorisation::eigen_llt, modes::Factorisation::cholmod,
+                              modes::Factorisation::krylov}) {
+      const modes::ModeSet sparse = solve(c.nodes, 15.0f, 12, method);
+      ASSERT_EQ(sparse.zero_count, c.zeros);
+      ASSERT_EQ(sparse.values.size(), static_cast<std::size_t>(c.zeros + 12));
+      expect_same_modes(sparse, dense, c.zeros);
+      // The zero modes span the same space.
+      for (int i = 0; i < c.zeros; ++i) {
+        double projected = 0;
+        for (int j = 0; j < c.zeros; ++j) projected += std::pow(column_dot(sparse, i, dense, j), 2);
+        EXPECT_NEAR(projected, 1.0, 1e-8) << "zero mode " << i;
+      }
+    }
+  }
+}
+
+TEST(AnmModes, EveryVectorIsUnitAndItsLargestComponentPositive) {
+  const Nodes n = random_nodes(400, 35.0, 11);
+  for (const auto method : kMethods) {
+    const modes::ModeSet m = solve(n, 15.0f, 10, method);
+    const std::size_t size = 3 * static_cast<std::size_t>(m.node_count);
+    for (std::size_t c = 0; c < m.values.size(); ++c) {
+      double norm = 0, largest = 0;
+      for (std::size_t r = 0; r < size; ++r) {
+        const double v = m.vectors[c * size + r];
+        norm += v * v;
+        if (std::fabs(v) > std::fabs(largest)) largest = v;
+      }
+      EXPECT_NEAR(norm, 1.0, 1e-12);
+      EXPECT_GT(largest, 0.0) << "mode " << c;
+      if (c > 0) {
+        EXPECT_LE(m.values[c - 1], m.values[c]);
+      }
+    }
+  }
+}
+
+TEST(AnmModes, TheThreadCountChangesNoBit) {
+  const Nodes n = random_nodes(3000, 69.0, 12);
+  const modes::ModeSet one = solve(n, 15.0f, 8, modes::Factorisation::krylov, 1);
+  const modes::ModeSet three = solve(n, 15.0f, 8, modes::Factorisation::krylov, 3);
+  EXPECT_EQ(one.values, three.values);
+  EXPECT_EQ(one.vectors, three.vectors);
+}
+
+TEST(AnmModes, EdgeNetworks) {
+  // A single node: three translations, nothing else to find.
+  Nodes single;
+  single.add(1, 2, 3);
+  const modes::ModeSet s = modes::anm_modes(single.x, single.y, single.z, 15.0f, 1.0f, 5);
+  EXPECT_EQ(s.zero_count, 3);
+  EXPECT_EQ(s.values.size(), 3u);
+  // Two nodes: five zero modes and the stretch, eigenvalue 2 gamma.
+  single.add(4, 2, 3);
+  const modes::ModeSet p = modes::anm_modes(single.x, single.y, single.z, 15.0f, 2.0f, 5);
+  EXPECT_EQ(p.zero_count, 5);
+  ASSERT_EQ(p.values.size(), 6u);
+  EXPECT_NEAR(p.values[5], 4.0, 1e-12);
+
+  const std::vector<double> none;
+  EXPECT_THROW(modes::anm_modes(none, none, none, 15.0f, 1.0f, 5), std::invalid_argument);
+  Nodes same;
+  same.add(1, 1, 1);
+  same.add(1, 1, 1);
+  EXPECT_THROW(modes::anm_modes(same.x, same.y, same.z, 15.0f, 1.0f, 5), std::invalid_argument);
+}
+
+}  // namespace
