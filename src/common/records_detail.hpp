@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "common/records.hpp"
 
@@ -24,6 +25,13 @@ struct Format::Node {
 namespace detail {
 
 using Node = Format::Node;
+
+// The parsed form of a layout: its edit items, and where a record after the
+// first starts again when the items run out.
+struct FormatAccess {
+  static const std::vector<Node>& nodes(const Format& f) { return *f.nodes_; }
+  static std::size_t reversion_point(const Format& f) { return f.reversion_; }
+};
 
 // Message texts.
 void append_int(std::string& out, int64_t v);
