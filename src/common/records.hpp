@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -203,7 +202,7 @@ enum class Status { ok, end, bad };
                                  std::initializer_list<Target> targets);
 [[nodiscard]] Status list_record(std::string_view record, std::initializer_list<Target> targets);
 
-// An output file, the console or the error stream.  Opening replaces any file
+// An output file or the console.  Opening replaces any file
 // of that name.  Records are buffered and written in large blocks; a failed
 // write is fatal, and a file closed by its destructor (at the end of its
 // scope, or while a stop unwinds) that cannot write what it holds reports it
@@ -217,12 +216,8 @@ class OutFile {
   OutFile& operator=(const OutFile&) = delete;
 
   static OutFile& console();
-  // The error stream: every record is written at once, after what the
-  // console holds.
-  static OutFile& error();
 
   void open(const std::string& name);
-  bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
 
   void write(const Format& f, std::initializer_list<Item> items);
@@ -256,8 +251,8 @@ class OutFile {
 
   int fd_ = -1;
   bool owned_ = false;
-  bool eager_ = false;  // flush after every record (terminal, error stream)
-  bool lost_ = false;   // error stream: some file lost records, the run fails
+  bool eager_ = false;  // flush after every record (a terminal)
+  bool lost_ = false;   // console: some file lost records, the run fails
   std::string name_;
   std::string buf_;
   LayoutCache layouts_;
@@ -276,7 +271,6 @@ class InFile {
   static InFile& console();
 
   void open(const std::string& name);
-  bool is_open() const { return open_; }
   const std::string& name() const { return name_; }
   void close();
 

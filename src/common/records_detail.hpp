@@ -47,8 +47,9 @@ std::string node_text(const Node& n);
 [[noreturn]] void mismatch(const Format& f, const Node& n, std::size_t index, const char* kind);
 [[noreturn]] void no_data_items(const Format& f);
 
-// A line on the error stream at once, after what the console holds; never
-// throws (a write that fails is lost).
+// A line on the error stream at once (the caller flushes the console first,
+// so that what it holds comes before); never throws: a write that fails is
+// lost.
 void error_line(std::string_view text) noexcept;
 
 // Where a read takes its records from: next(line) gives the next record, or

@@ -1,5 +1,4 @@
-// Files: output files, the console and the error stream; input files read
-// record by record.
+// Files: output files and the console; input files read record by record.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -85,18 +84,13 @@ OutFile::~OutFile() {
     error_line("Fatal: " + name_ + ": write failed: " + why);
   } catch (...) {
   }
-  OutFile::error().lost_ = true;
+  console.lost_ = true;
 }
 
 OutFile& OutFile::console() {
   // Never destroyed: flushed by finish() at the end of the run.
   static OutFile* c = new OutFile(1, "standard output", ::isatty(1) == 1);
   return *c;
-}
-
-OutFile& OutFile::error() {
-  static OutFile* e = new OutFile(2, "error stream", true);
-  return *e;
 }
 
 void OutFile::open(const std::string& name) {
@@ -138,8 +132,6 @@ void OutFile::write_failed(const std::string& why) {
 }
 
 void OutFile::flush() {
-  // what the console holds comes before a line on the error stream
-  if (fd_ == 2 && !owned_ && !buf_.empty()) console().flush();
   std::string why;
   if (!flush_raw(why)) write_failed(why);
 }
