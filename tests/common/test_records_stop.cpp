@@ -47,22 +47,25 @@ void stdout_to(const std::string& path) {
   ::close(fd);
 }
 
-// Standard output and the error stream of this process go to one file while
-// the object lives, so the order of their lines shows.
-class BothStreamsTo {
+// Standard output and the error stream of this process go to files while the
+// object lives; to one file, so the order of their lines shows.
+class StreamsTo {
  public:
-  explicit BothStreamsTo(const std::string& path) {
+  StreamsTo(const std::string& out, const std::string& err) {
     rec::OutFile::console().flush();
     std::fflush(stdout);
     std::fflush(stderr);
     out_ = ::dup(1);
     err_ = ::dup(2);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    ::close(fd);
+    const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fe = err == out ? fo : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fo, 1);
+    ::dup2(fe, 2);
+    ::close(fo);
+    if (fe != fo) ::close(fe);
   }
-  ~BothStreamsTo() {
+  explicit StreamsTo(const std::string& both) : StreamsTo(both, both) {}
+  ~StreamsTo() {
     std::fflush(stdout);
     std::fflush(stderr);
     ::dup2(out_, 1);
@@ -70,8 +73,8 @@ class BothStreamsTo {
     ::close(out_);
     ::close(err_);
   }
-  BothStreamsTo(const BothStreamsTo&) = delete;
-  BothStreamsTo& operator=(const BothStreamsTo&) = delete;
+  StreamsTo(const StreamsTo&) = delete;
+  StreamsTo& operator=(const StreamsTo&) = delete;
 
  private:
   int out_ = -1, err_ = -1;
@@ -103,7 +106,7 @@ TEST(Stops, FinishWritesTheConsoleBeforeTheNotice) {
   ts::TempDir dir;
   const std::string both = dir.file("both.txt");
   {
-    BothStreamsTo to(both);
+    StreamsTo to(both);
     rec::OutFile::console().list({"progress", int32_t{1}});
     EXPECT_EQ(rec::finish(rec::Stop{1, "failed"}), 1);
     rec::OutFile::console().record("bye");
@@ -238,7 +241,7 @@ TEST(Stops, AFailedWriteIsNeverASuccess) {
   const std::string both = dir.file("both.txt");
   int status = -1;
   {
-    BothStreamsTo to(both);
+    StreamsTo to(both);
     try {
       rec::OutFile f("/dev/full");
       f.record("x");
@@ -249,6 +252,15 @@ TEST(Stops, AFailedWriteIsNeverASuccess) {
   }
   EXPECT_EQ(status, 1);
   EXPECT_EQ(ts::read_file(both), "Fatal: /dev/full: write failed: no space left on device\nNormal end.\n");
+  // The console itself, flushed at the end.
+  const std::string err = dir.file("err.txt");
+  {
+    StreamsTo to("/dev/full", err);
+    rec::OutFile::console().record("lost");
+    status = rec::finish(rec::Stop{0, "Normal end."});
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ts::read_file(err), "Fatal: standard output: write failed: no space left on device\nNormal end.\n");
   EXPECT_TRUE(ts::stops([&] { rec::OutFile f(dir.file("no/such/dir.dat")); }, 1,
                         "cannot open for writing: no such file$"));
 }

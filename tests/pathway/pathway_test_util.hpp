@@ -32,7 +32,6 @@ inline std::string atom(std::string_view name, std::string_view residue, char ch
 inline void pathway_options() { pdb::load_options() = pdb::LoadOptions{}; }
 
 using ts::begin_capture;
-using ts::console_to_stderr;
 using ts::end_capture;
 using ts::lit;
 

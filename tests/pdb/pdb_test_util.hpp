@@ -61,7 +61,6 @@ inline void use_anm_options(rec::OutFile* log = nullptr) {
 }
 
 using ts::begin_capture;
-using ts::console_to_stderr;
 using ts::end_capture;
 using ts::lit;
 
