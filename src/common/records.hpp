@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -125,6 +124,10 @@ struct Target {
 // ---------------------------------------------------------------------------
 // Layout descriptors, parsed once.
 
+namespace detail {
+struct FormatAccess;
+}
+
 class Format {
  public:
   // Parses a descriptor; an invalid one is a programming error and stops the
@@ -136,11 +139,11 @@ class Format {
 
   const std::string& descriptor() const { return text_; }
 
-  struct Node;  // one edit item, private to the library (records_detail.hpp)
-  const std::vector<Node>& nodes() const { return *nodes_; }
-  std::size_t reversion_point() const { return reversion_; }
+  struct Node;  // one edit item (records_detail.hpp)
 
  private:
+  friend struct detail::FormatAccess;
+
   std::string text_;
   std::unique_ptr<std::vector<Node>> nodes_;
   std::size_t reversion_ = 0;
@@ -149,6 +152,17 @@ class Format {
 // A descriptor parsed for one use.  Loops should hold a `static const Format`
 // of their own instead.
 inline Format layout(std::string_view descriptor) { return Format(descriptor); }
+
+// The layouts of the last few descriptors a file was written or read with,
+// so that a loop writing with a literal descriptor parses it once.
+class LayoutCache {
+ public:
+  const Format& get(std::string_view descriptor);
+
+ private:
+  std::unique_ptr<Format> slots_[4];
+  unsigned next_ = 0;
+};
 
 // Appends the records of a formatted write (each ended by '\n') to `out`.
 void format_to(std::string& out, const Format& f, std::initializer_list<Item> items);
@@ -202,8 +216,8 @@ class OutFile {
   OutFile& operator=(const OutFile&) = delete;
 
   static OutFile& console();
-  // The error stream: every record is written at once, after what the
-  // console holds.
+  // The error stream (usage, warnings): every record is written at once,
+  // after what the console holds.
   static OutFile& error();
 
   void open(const std::string& name);
@@ -212,7 +226,7 @@ class OutFile {
 
   void write(const Format& f, std::initializer_list<Item> items);
   void write(std::string_view descriptor, std::initializer_list<Item> items) {
-    write(Format(descriptor), items);
+    write(layouts_.get(descriptor), items);
   }
   void list(std::initializer_list<Item> items);
   void record(std::string_view text);  // one record holding `text` as it stands
@@ -241,10 +255,11 @@ class OutFile {
 
   int fd_ = -1;
   bool owned_ = false;
-  bool eager_ = false;  // flush after every record (terminal, error stream)
-  bool lost_ = false;   // error stream: some file lost records, the run fails
+  bool eager_ = false;  // flush after every record (a terminal)
+  bool lost_ = false;   // console: some file lost records, the run fails
   std::string name_;
   std::string buf_;
+  LayoutCache layouts_;
 };
 
 // An input file read record by record; the console (standard input) is read
@@ -260,7 +275,6 @@ class InFile {
   static InFile& console();
 
   void open(const std::string& name);
-  bool is_open() const { return open_; }
   const std::string& name() const { return name_; }
   void close();
 
@@ -272,7 +286,7 @@ class InFile {
   // are fatal.
   void read(const Format& f, std::initializer_list<Target> targets);
   void read(std::string_view descriptor, std::initializer_list<Target> targets) {
-    read(Format(descriptor), targets);
+    read(layouts_.get(descriptor), targets);
   }
   // The same read, telling end of file and a conversion error instead.
   [[nodiscard]] Status try_read(const Format& f, std::initializer_list<Target> targets);
@@ -299,6 +313,7 @@ class InFile {
   std::size_t pos_ = 0;    // start of the next record
   int64_t record_ = 0;
   bool console_eof_ = false;
+  LayoutCache layouts_;
 };
 
 }  // namespace rec

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "common/records.hpp"
 
@@ -25,6 +26,13 @@ namespace detail {
 
 using Node = Format::Node;
 
+// The parsed form of a layout: its edit items, and where a record after the
+// first starts again when the items run out.
+struct FormatAccess {
+  static const std::vector<Node>& nodes(const Format& f) { return *f.nodes_; }
+  static std::size_t reversion_point(const Format& f) { return f.reversion_; }
+};
+
 // Message texts.
 void append_int(std::string& out, int64_t v);
 // A value as it stands in a diagnostic: quoted, cut when long.
@@ -39,8 +47,9 @@ std::string node_text(const Node& n);
 [[noreturn]] void mismatch(const Format& f, const Node& n, std::size_t index, const char* kind);
 [[noreturn]] void no_data_items(const Format& f);
 
-// A line on the error stream at once, after what the console holds; never
-// throws (a write that fails is lost).
+// A line on the error stream at once (the caller flushes the console first,
+// so that what it holds comes before); never throws: a write that fails is
+// lost.
 void error_line(std::string_view text) noexcept;
 
 // Where a read takes its records from: next(line) gives the next record, or

@@ -85,7 +85,7 @@ OutFile::~OutFile() {
     error_line("Fatal: " + name_ + ": write failed: " + why);
   } catch (...) {
   }
-  OutFile::error().lost_ = true;
+  console.lost_ = true;
 }
 
 OutFile& OutFile::console() {

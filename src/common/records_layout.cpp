@@ -196,4 +196,12 @@ Format::Format(std::string_view descriptor)
 
 Format::~Format() = default;
 
+const Format& LayoutCache::get(std::string_view descriptor) {
+  for (const auto& f : slots_)
+    if (f && f->descriptor() == descriptor) return *f;
+  std::unique_ptr<Format>& slot = slots_[next_++ % 4];
+  slot = std::make_unique<Format>(descriptor);
+  return *slot;
+}
+
 }  // namespace rec

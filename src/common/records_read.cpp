@@ -430,7 +430,7 @@ Status formatted_read(RecordSource next, const Format& f, std::initializer_list<
                       std::string& detail) {
   std::string_view rec;
   if (!next(rec)) return Status::end;
-  const std::vector<Node>& nodes = f.nodes();
+  const std::vector<Node>& nodes = FormatAccess::nodes(f);
   const Target* t = targets.begin();
   const Target* const te = targets.end();
   std::size_t col = 0;
@@ -443,7 +443,7 @@ Status formatted_read(RecordSource next, const Format& f, std::initializer_list<
       if (!next(rec)) return Status::end;
       col = 0;
       took = false;
-      i = f.reversion_point();
+      i = FormatAccess::reversion_point(f);
       continue;
     }
     const Node& nd = nodes[i++];

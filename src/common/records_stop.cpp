@@ -74,7 +74,7 @@ void fatal(std::string_view file, int64_t record, std::string_view operation,
 int finish() noexcept {
   OutFile& console = OutFile::console();
   std::string why;
-  bool lost = std::exchange(OutFile::error().lost_, false);
+  bool lost = std::exchange(console.lost_, false);
   if (!console.flush_raw(why)) {
     try {
       detail::error_line("Fatal: " + console.name_ + ": write failed: " + why);

@@ -142,8 +142,8 @@ inline std::size_t item_bound(const Node& nd, const Item& it) {
 
 void format_to(std::string& out, const Format& f, std::initializer_list<Item> items) {
   RecordSink sink(out);
-  const Node* const first = f.nodes().data();
-  const Node* const last = first + f.nodes().size();
+  const Node* const first = FormatAccess::nodes(f).data();
+  const Node* const last = first + FormatAccess::nodes(f).size();
   const Item* it = items.begin();
   const Item* const end = items.end();
   std::size_t pending = 0;  // columns passed over by nX, written only if something follows
@@ -154,7 +154,7 @@ void format_to(std::string& out, const Format& f, std::initializer_list<Item> it
       sink.put('\n');
       if (it == end) return;
       if (!took) no_data_items(f);
-      np = first + f.reversion_point();
+      np = first + FormatAccess::reversion_point(f);
       pending = 0;
       took = false;
       continue;

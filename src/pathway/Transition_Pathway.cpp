@@ -125,8 +125,8 @@ void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_tabl
 // The five output files of the pair, removed before the output stages: a run
 // that stops part-way through them (a missing "Energy_Function.inp", say)
 // must not leave an earlier run's files beside its own.
-void remove_outputs(const std::string& first_id, const std::string& second_id,
-                    int32_t iteration_count) {
+static void remove_outputs(const std::string& first_id, const std::string& second_id,
+                           int32_t iteration_count) {
   for (const std::string& suffix :
        {std::string("_Transition Trajectory.pdb"), std::string("_Transition Trajectory.pml"),
         rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].dat"}),

@@ -1,11 +1,9 @@
-// Stops and fatal diagnostics, caught in-process; reads of the console, each
-// in a child process with its own standard input.
+// Stops and fatal diagnostics, caught in-process; reads of standard input.
 #include "common/records.hpp"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 
 #include <fcntl.h>
@@ -19,50 +17,55 @@ namespace {
 
 using rec::Status;
 using rec::Target;
-using testing::ExitedWithCode;
+// Standard input of this process is a pipe holding `text` while the object
+// lives; the writing end stays open when `keep_open`, as a user who has not
+// typed more.  A read that blocks for more than it needs is ended by an
+// alarm, which fails the test program.
+class StdinFrom {
+ public:
+  StdinFrom(const std::string& text, bool keep_open) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    EXPECT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    if (!keep_open) ::close(fds[1]);
+    writer_ = keep_open ? fds[1] : -1;
+    saved_ = ::dup(0);
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    ::alarm(20);
+  }
+  ~StdinFrom() {
+    ::alarm(0);
+    ::dup2(saved_, 0);
+    ::close(saved_);
+    if (writer_ >= 0) ::close(writer_);
+  }
+  StdinFrom(const StdinFrom&) = delete;
+  StdinFrom& operator=(const StdinFrom&) = delete;
 
-// Children are forked ("fast" death tests), so they share the directory.
-class RecordsDeathTest : public testing::Test {
- protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
-  ts::TempDir dir;
+ private:
+  int saved_ = -1, writer_ = -1;
 };
 
-// Standard input of this (child) process becomes a pipe holding `text`; the
-// writing end stays open when `keep_open`, as a user who has not typed more.
-void stdin_from(const std::string& text, bool keep_open) {
-  int fds[2];
-  if (::pipe(fds) != 0) std::_Exit(90);
-  if (::write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::_Exit(91);
-  if (!keep_open) ::close(fds[1]);
-  ::dup2(fds[0], 0);
-  ::close(fds[0]);
-  ::alarm(20);  // a read that blocks for more than it needs ends the child
-}
-
-// Standard output of this (child) process goes to `path`.
-void stdout_to(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ::dup2(fd, 1);
-  ::close(fd);
-}
-
-// Standard output and the error stream of this process go to one file while
-// the object lives, so the order of their lines shows.
-class BothStreamsTo {
+// Standard output and the error stream of this process go to files while the
+// object lives; to one file, so the order of their lines shows.
+class StreamsTo {
  public:
-  explicit BothStreamsTo(const std::string& path) {
+  StreamsTo(const std::string& out, const std::string& err) {
     rec::OutFile::console().flush();
     std::fflush(stdout);
     std::fflush(stderr);
     out_ = ::dup(1);
     err_ = ::dup(2);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    ::close(fd);
+    const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fe = err == out ? fo : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fo, 1);
+    ::dup2(fe, 2);
+    ::close(fo);
+    if (fe != fo) ::close(fe);
   }
-  ~BothStreamsTo() {
+  explicit StreamsTo(const std::string& both) : StreamsTo(both, both) {}
+  ~StreamsTo() {
     std::fflush(stdout);
     std::fflush(stderr);
     ::dup2(out_, 1);
@@ -70,8 +73,8 @@ class BothStreamsTo {
     ::close(out_);
     ::close(err_);
   }
-  BothStreamsTo(const BothStreamsTo&) = delete;
-  BothStreamsTo& operator=(const BothStreamsTo&) = delete;
+  StreamsTo(const StreamsTo&) = delete;
+  StreamsTo& operator=(const StreamsTo&) = delete;
 
  private:
   int out_ = -1, err_ = -1;
@@ -103,7 +106,7 @@ TEST(Stops, FinishWritesTheConsoleBeforeTheNotice) {
   ts::TempDir dir;
   const std::string both = dir.file("both.txt");
   {
-    BothStreamsTo to(both);
+    StreamsTo to(both);
     rec::OutFile::console().list({"progress", int32_t{1}});
     EXPECT_EQ(rec::finish(rec::Stop{1, "failed"}), 1);
     rec::OutFile::console().record("bye");
@@ -238,7 +241,7 @@ TEST(Stops, AFailedWriteIsNeverASuccess) {
   const std::string both = dir.file("both.txt");
   int status = -1;
   {
-    BothStreamsTo to(both);
+    StreamsTo to(both);
     try {
       rec::OutFile f("/dev/full");
       f.record("x");
@@ -249,55 +252,58 @@ TEST(Stops, AFailedWriteIsNeverASuccess) {
   }
   EXPECT_EQ(status, 1);
   EXPECT_EQ(ts::read_file(both), "Fatal: /dev/full: write failed: no space left on device\nNormal end.\n");
+  // The console itself, flushed at the end.
+  const std::string err = dir.file("err.txt");
+  {
+    StreamsTo to("/dev/full", err);
+    rec::OutFile::console().record("lost");
+    status = rec::finish(rec::Stop{0, "Normal end."});
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ts::read_file(err), "Fatal: standard output: write failed: no space left on device\nNormal end.\n");
   EXPECT_TRUE(ts::stops([&] { rec::OutFile f(dir.file("no/such/dir.dat")); }, 1,
                         "cannot open for writing: no such file$"));
 }
 
-TEST_F(RecordsDeathTest, ConsoleReadsOneLineAtATime) {
-  // The writing end stays open: a read that wanted more than the answer's line
-  // would block until the alarm.
-  EXPECT_EXIT(
-      {
-        stdin_from("y\n", true);
-        std::string answer;
-        rec::InFile::console().list({Target(answer, 1)});
-        std::exit(answer == "y" ? 3 : 4);
-      },
-      ExitedWithCode(3), "");
-  EXPECT_EXIT(
-      {
-        stdin_from("1 2\n3 4\n", true);  // 2 goes with the rest of record 1
-        int32_t v[3] = {0};
-        rec::InFile::console().list({v[0]});
-        rec::InFile::console().list({v[1], v[2]});
-        std::exit(v[0] == 1 && v[1] == 3 && v[2] == 4 ? 3 : 4);
-      },
-      ExitedWithCode(3), "");
-  // the question written before the read is on the screen first
+TEST(ConsoleInput, ReadsOneLineAtATime) {
+  rec::InFile& console = rec::InFile::console();
+  {
+    StdinFrom in("y\n", true);
+    std::string answer;
+    console.list({Target(answer, 1)});
+    EXPECT_EQ(answer, "y");
+  }
+  {
+    StdinFrom in("1 2\n3 4\n", true);  // 2 goes with the rest of record 1
+    int32_t v[3] = {0, 0, 0};
+    console.list({v[0]});
+    console.list({v[1], v[2]});
+    EXPECT_EQ(v[0], 1);
+    EXPECT_EQ(v[1], 3);
+    EXPECT_EQ(v[2], 4);
+  }
+  // The question written before the read is on the screen first.
+  ts::TempDir dir;
   const std::string con = dir.file("console.txt");
-  EXPECT_EXIT(
-      {
-        stdout_to(con);
-        stdin_from("N\n", true);
-        rec::OutFile::console().record("Do you want to continue? (Y/N)");
-        const bool seen = ts::read_file(con).empty();
-        std::string answer;
-        rec::InFile::console().list({Target(answer, 1)});
-        std::exit(seen && ts::read_file(con) == "Do you want to continue? (Y/N)\n" ? 3 : 4);
-      },
-      ExitedWithCode(3), "");
-  EXPECT_EXIT(
-      {
-        stdin_from("", false);
-        std::string answer;
-        if (rec::InFile::console().try_list({Target(answer, 1)}) != Status::end) std::exit(4);
-        try {
-          rec::InFile::console().list({Target(answer, 1)});
-        } catch (const rec::Stop& stop) {
-          std::exit(rec::finish(stop));
-        }
-      },
-      ExitedWithCode(1), "^Fatal: standard input, record 1: free-form read: end of file\n$");
+  std::string before, after;
+  {
+    StreamsTo to(con, dir.file("err.txt"));
+    StdinFrom in("N\n", true);
+    rec::OutFile::console().record("Do you want to continue? (Y/N)");
+    before = ts::read_file(con);
+    std::string answer;
+    console.list({Target(answer, 1)});
+    after = ts::read_file(con);
+  }
+  EXPECT_EQ(before, "");
+  EXPECT_EQ(after, "Do you want to continue? (Y/N)\n");
+  // At the end of the input.
+  StdinFrom in("", false);
+  std::string answer;
+  EXPECT_EQ(console.try_list({Target(answer, 1)}), Status::end);
+  EXPECT_TRUE(ts::stops([&] { console.list({Target(answer, 1)}); }, 1,
+                        "^Fatal: standard input, record " + std::to_string(console.record_number() + 1) +
+                            ": free-form read: end of file$"));
 }
 
 }  // namespace

@@ -68,6 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ExampleRun{"anm", ANM_HESSIAN_EXE, ""},
                     ExampleRun{"anm_sphere", ANM_HESSIAN_EXE, ""},
                     ExampleRun{"pathway", PATHWAY_EXE, "Y\n", DEFORMATION_VECTORS_EXE}),
-    [](const testing::TestParamInfo<ExampleRun>& info) { return std::string(info.param.dir); });
+    [](const testing::TestParamInfo<ExampleRun>& run) { return std::string(run.param.dir); });
 
 }  // namespace

@@ -36,8 +36,9 @@ void copy_example(const Program& p, const ts::TempDir& tmp) {
   for (const std::string& name : ts::names_in(source)) ts::copy_file(source + "/" + name, tmp.file(name));
   // The pathway example holds two structure files alone: deformation_vectors
   // writes the superposed copy and the deformation files pathway reads.
-  if (std::string(p.example) == "pathway" && std::string(p.exe) == PATHWAY_EXE)
+  if (std::string(p.example) == "pathway" && std::string(p.exe) == PATHWAY_EXE) {
     ASSERT_EQ(ts::run_with_args(tmp.path(), DEFORMATION_VECTORS_EXE, {}).status, 0);
+  }
 }
 
 TEST(Usage, HelpNamesEveryParameterFileAndEveryOutputOfTheExamples) {

@@ -21,7 +21,6 @@
 namespace pw {
 
 using ts::begin_capture;
-using ts::console_to_stderr;
 using ts::end_capture;
 using ts::lit;
 

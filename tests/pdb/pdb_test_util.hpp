@@ -35,7 +35,6 @@ inline std::string backbone(std::string_view residue, char chain, int32_t number
 }
 
 using ts::begin_capture;
-using ts::console_to_stderr;
 using ts::end_capture;
 using ts::lit;
 

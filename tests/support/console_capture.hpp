@@ -26,14 +26,6 @@ inline std::string end_capture() {
   return testing::internal::GetCapturedStdout();
 }
 
-// In a death test: console lines go to the error stream, where the death
-// test sees them.
-inline void console_to_stderr() {
-  rec::OutFile::console().flush();
-  std::fflush(stdout);
-  dup2(2, 1);
-}
-
 // `s` as a regular expression matching it literally.
 inline std::string lit(std::string_view s) {
   std::string r;
