@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "anm/anm.hpp"
+#include "modes/Modes_Stage.hpp"
 
 namespace anm {
 
@@ -45,16 +46,24 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::string id = rec::pad(pdb_id, 4);
   rec::OutFile log(rec::join({id, "_Hessian.log"}));
   std::vector<double> x, y, z;
+  std::vector<modes::NodeLabel> labels;
+  const bool modes_wanted = modes::stage_requested();
   {
     Structure s;  // the grids live only while the nodes are taken
     load_structure(id, log, s);
     node_coordinates(s, x, y, z);
+    if (modes_wanted) labels = modes::node_labels(s);
   }
   const auto n = static_cast<int32_t>(x.size());
   const std::vector<double> w(x.size(), 1.0);
   // A structure without node sites is reported there.
-  if (!hessian_assembly(id, n, x, y, z, w, cutoff, force_constant, log, true)) return false;
+  Contacts contacts;
+  if (!hessian_assembly(id, n, x, y, z, w, cutoff, force_constant, log, true,
+                        modes_wanted ? &contacts : nullptr))
+    return false;
   if (rec::exists("Network_illustration.inp")) network_illustration(id, cutoff, n, x, y, z);
+  if (modes_wanted)
+    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "anm/anm.hpp"
@@ -127,7 +128,7 @@ void report_no_nodes(std::string_view pdb_id, rec::OutFile& log) {
 bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<double>& w, float cutoff, float force_constant,
-                      rec::OutFile& log, bool log_rij_sum) {
+                      rec::OutFile& log, bool log_rij_sum, Contacts* contacts_out) {
   const std::string id = rec::pad(pdb_id, 4);
   const int32_t n = node_count;
   auto fail = [&](const std::string& message) {
@@ -245,6 +246,7 @@ bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::ve
   if (log_rij_sum) log.write("(A,F)", {"The sum of rij^2 : ", rij_sum});
   echo_list(log, {"    "});
   log.close();
+  if (contacts_out) *contacts_out = std::move(contacts);
   return true;
 }
 

@@ -58,11 +58,12 @@ void find_contacts(const std::vector<double>& x, const std::vector<double>& y,
 // statistics (with the line "The sum of rij^2 : " when `log_rij_sum`), and
 // closes `log`.  Returns false, with the reason on the console and in the
 // log and no "_Hessian.dat" left, when the structure has no nodes, two nodes
-// in contact coincide, or an element is not a finite number.
+// in contact coincide, or an element is not a finite number.  With
+// `contacts_out`, the contact lists of a Hessian written are moved there.
 bool hessian_assembly(std::string_view pdb_id, int32_t node_count, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<double>& w, float cutoff, float force_constant,
-                      rec::OutFile& log, bool log_rij_sum);
+                      rec::OutFile& log, bool log_rij_sum, Contacts* contacts_out = nullptr);
 
 // A Hessian value as stored: rounded to the 16 significant digits of E25.16
 // and read back.
