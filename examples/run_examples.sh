@@ -9,7 +9,7 @@ build=$(cd "${1:-build}" && pwd)
 out=${2:-out}
 rm -rf "$out"
 mkdir -p "$out"
-cp -r "$here/anm" "$here/anm_sphere" "$here/pathway" "$out/"
+cp -r "$here/anm" "$here/anm_sphere" "$here/anm_modes" "$here/pathway" "$out/"
 out=$(cd "$out" && pwd)
 
 echo "=== anm_hessian in $out/anm ==="
@@ -17,6 +17,9 @@ echo "=== anm_hessian in $out/anm ==="
 echo
 echo "=== anm_hessian in $out/anm_sphere (spherical perturbation) ==="
 (cd "$out/anm_sphere" && "$build/anm_hessian")
+echo
+echo "=== anm_hessian in $out/anm_modes (normal modes) ==="
+(cd "$out/anm_modes" && "$build/anm_hessian")
 echo
 echo "=== pathway in $out/pathway (answering Y to the confirmation) ==="
 (cd "$out/pathway" && echo Y | "$build/pathway")
@@ -27,9 +30,13 @@ echo
 echo "=== Files in $out/anm_sphere ==="
 ls -1 "$out/anm_sphere"
 echo
+echo "=== Files in $out/anm_modes ==="
+ls -1 "$out/anm_modes"
+echo
 echo "=== Files in $out/pathway ==="
 ls -1 "$out/pathway"
 echo
 echo "Open the results in PyMOL:"
 echo "  (cd $out/anm && pymol 1ubi_network.py)"
+echo "  (cd $out/anm_modes && pymol 1ubi_Mode7.pml)"
 echo "  (cd $out/pathway && pymol \"[ubq1-ubq3]_Transition Trajectory.pml\")"

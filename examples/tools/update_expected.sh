@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-build}" && pwd)
-for dir in anm anm_sphere pathway; do
+for dir in anm anm_sphere anm_modes pathway; do
   tmp=$(mktemp -d)
   cp -r "$top/examples/$dir/." "$tmp/"
   inputs=$(cd "$tmp" && ls -1)

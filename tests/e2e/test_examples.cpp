@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     Bundled, Examples,
     testing::Values(ExampleRun{"anm", ANM_HESSIAN_EXE, ""},
                     ExampleRun{"anm_sphere", ANM_HESSIAN_EXE, ""},
+                    ExampleRun{"anm_modes", ANM_HESSIAN_EXE, ""},
                     ExampleRun{"pathway", PATHWAY_EXE, "Y\n"}),
     [](const testing::TestParamInfo<ExampleRun>& info) { return std::string(info.param.dir); });
 
