@@ -3,7 +3,7 @@
 # eigensolver alone, side by side on the same network: N random nodes at
 # protein density (one node per 110 cubic Angstrom, uniform in a cube),
 # cutoff 15, force constant 1.  ProDy's sparse Hessian build is not timed.
-#   bench/modes_vs_prody.sh BUILD_DIR N [N ...]     (ProDy runs when N <= 20000)
+#   bench/modes_vs_prody.sh BUILD_DIR N [N ...]     (ProDy runs when N <= 5000)
 # Prints the wall time and peak memory of anm_hessian (GNU time) and ProDy's
 # calcModes(20) time, and their ratio.
 set -euo pipefail
@@ -30,7 +30,7 @@ PY
     /usr/bin/time -f '%e %M' -o time.txt "$build/anm_hessian" > console.txt
     read -r ours peak < time.txt
     echo "N=$n  anm_hessian with modes: ${ours} s, peak ${peak} KB"
-    if [ "$n" -le 20000 ] && "$python" -c 'import prody' 2>/dev/null; then
+    if [ "$n" -le 5000 ] && "$python" -c 'import prody' 2>/dev/null; then
       prody_s=$(env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE "$python" - <<'PY' 2>/dev/null
 import time, numpy as np, prody
 prody.confProDy(verbosity='none')

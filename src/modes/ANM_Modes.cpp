@@ -55,6 +55,8 @@ constexpr double kShift = 1e-5;
 // Convergence tolerance of the Ritz values and the iteration limit.
 constexpr double kLanczosTolerance = 1e-10;
 constexpr int kLanczosIterations = 3000;
+// The largest matrix solved densely when the iterations cannot be used.
+constexpr int64_t kDenseFallbackLimit = 6000;
 // The most values the null-space vectors may hold (2 GB).
 constexpr int64_t kNullValueLimit = int64_t{1} << 28;
 
@@ -598,6 +600,11 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
     }
     ModeSet set = sparse_modes(h, basis, n, nontrivial, zero_limit, find);
     if (set.node_count == n) return set;
+    // Nearly every non-trivial mode is asked for: only a dense solution
+    // finds them, and only a small network has one.
+    if (size > kDenseFallbackLimit)
+      throw std::runtime_error("modes: " + text(nontrivial) + " modes are nearly all of the " +
+                               text(rank) + " non-trivial modes; ask for fewer");
   }
   return dense_modes(h, n, nontrivial, zero_limit);
 }
