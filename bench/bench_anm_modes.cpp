@@ -48,7 +48,7 @@ void solve(benchmark::State& state, modes::Factorisation method) {
   const Network& net = network(static_cast<int32_t>(state.range(0)));
   modes::SolveOptions o;
   o.method = method;
-  double lowest = 0.0;
+  double lowest = 0.0;  // kept, so that the solution is not optimised away
   for (auto _ : state) {
     const modes::ModeSet m =
         modes::network_modes(net.x, net.y, net.z, net.start, net.index, net.w, 1.0f, 20, o);
@@ -58,7 +58,6 @@ void solve(benchmark::State& state, modes::Factorisation method) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["lambda7"] = lowest;
 }
 
 void Lanczos(benchmark::State& s) { solve(s, modes::Factorisation::krylov); }

@@ -13,12 +13,18 @@
 // that stretches no spring shows up as an eigenvalue below the zero
 // tolerance and is counted with them.
 //
-// Non-trivial modes: Lanczos iterations (Spectra) on P (H + s I)^-1 P, P the
-// projector off the rigid-body motions, s > 0 a small shift that makes H + s
-// I positive definite for a sparse Cholesky factorisation.  Eigenvalues are
-// the Rayleigh quotients v'Hv of the converged vectors.  Small networks are
-// solved densely.  Everything runs on one thread in a fixed order: the same
-// input gives the same bits.
+// Non-trivial modes: implicitly restarted Lanczos iterations (Spectra) for
+// the smallest eigenvalues of P H P + c (I - P), P the projector off the
+// rigid-body motions and c an upper bound of the spectrum (its Gershgorin
+// bound), with H held in 3 by 3 blocks and its products shared by threads
+// row by row.  On networks at protein density this was the fastest method
+// measured (3,000 nodes, 20 modes: 0.8-2 s against 12.6 s for shift-invert
+// Lanczos on CHOLMOD's supernodal factorisation of H + s I, whose 10 million
+// factor entries cost 1e10 flops in the reference BLAS, and 25 s on Eigen's
+// simplicial one); the shift-invert methods remain selectable.  Eigenvalues
+// are the Rayleigh quotients v'Hv of the converged vectors.  Small networks
+// are solved densely.  Every sum runs in a fixed order whatever the thread
+// count: the same input gives the same bits.
 #include "modes/ANM_Modes.hpp"
 
 #include <Eigen/CholmodSupport>
