@@ -4,6 +4,7 @@
 #include "modes/Modes_Stage.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -191,6 +192,12 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
                  const std::vector<NodeLabel>* labels) {
   const StageParameters p = read_parameters();
   const std::string id = rec::pad(pdb_id, 4);
+  // Tables of an earlier run must not pass for this run's when it fails.
+  for (const char* suffix :
+       {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat", "_Fluctuations.svg", "_Modes.nmd"}) {
+    const std::string name = output(id, suffix);
+    if (rec::exists(name)) std::remove(name.c_str());
+  }
   rec::OutFile log(output(id, "_Modes.log"));
   echo(log, "(A)", {"Start computing the normal modes . . . . . .  "});
   ModeSet m;

@@ -133,6 +133,25 @@ TEST(ModesStage, ANetworkInTwoPiecesHasTwelveZeroModesAndSaysSo) {
   EXPECT_TRUE(d.has("twop_Mode13.pml"));
 }
 
+TEST(ModesStage, ModesThatCannotBeFoundLeaveAMessageAndNoTables) {
+  // Nearly all modes of a network too large for a dense solution.
+  AnmDir d;
+  d.list({"many"});
+  d.params("15", "1");
+  d.write("many.xyz", anmtest::xyz(cube(2001, 60.0, 6)));
+  d.write("Normal_Modes.inp", "k\n6000\nm\n0\na\n1.0\nf\n10\n");
+  d.write("many_Modes.dat", "a table of an earlier run\n");
+  const auto r = d.run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Error! No normal modes of [many]: modes: 6000 modes are nearly all of "
+                       "the 5997 non-trivial modes; ask for fewer.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(d.has("many_Hessian.dat"));
+  EXPECT_FALSE(d.has("many_Modes.dat"));
+  EXPECT_FALSE(d.has("many_Nodes.dat"));
+}
+
 TEST(ModesStage, ParameterErrorsNameTheFileTheRecordAndTheValue) {
   struct Case {
     const char* input;
