@@ -9,7 +9,7 @@ build=$(cd "${1:-build}" && pwd)
 out=${2:-out}
 rm -rf "$out"
 mkdir -p "$out"
-cp -r "$here/anm" "$here/anm_sphere" "$here/pathway" "$out/"
+cp -r "$here/anm" "$here/anm_sphere" "$here/anm_modes" "$here/pathway" "$out/"
 out=$(cd "$out" && pwd)
 
 echo "=== anm_hessian in $out/anm ==="
@@ -18,6 +18,8 @@ echo
 echo "=== anm_hessian in $out/anm_sphere (spherical perturbation) ==="
 (cd "$out/anm_sphere" && "$build/anm_hessian")
 echo
+echo "=== anm_hessian in $out/anm_modes (normal modes) ==="
+(cd "$out/anm_modes" && "$build/anm_hessian")
 echo "=== deformation_vectors in $out/pathway (superposition and elastic-network steps) ==="
 (cd "$out/pathway" && "$build/deformation_vectors")
 echo
@@ -30,11 +32,16 @@ echo
 echo "=== Files in $out/anm_sphere ==="
 ls -1 "$out/anm_sphere"
 echo
+echo "=== Files in $out/anm_modes ==="
+ls -1 "$out/anm_modes"
+echo
 echo "=== Files in $out/pathway ==="
 ls -1 "$out/pathway"
 echo
 echo "Open the results in PyMOL (or 'python3 -m pymol' for 'pymol' when it is not on the PATH):"
 echo "  (cd '$out/anm' && pymol 1ubi_network.py)"
+echo "  (cd '$out/anm_modes' && pymol 1ubi_Mode7.pml)"
 echo "  (cd '$out/pathway' && pymol '[ub71-u87f]_Transition Trajectory.pml')"
-echo "and the energy plot in a web browser:"
+echo "and the plots in a web browser:"
+echo "  '$out/anm_modes/1ubi_Fluctuations.svg'"
 echo "  '$out/pathway/[ub71-u87f]_Energy Evaluation[05].svg'"

@@ -39,7 +39,7 @@ side=$(cd "$side" && pwd)
 
 # The example runs, as the end-to-end test runs them: every file a program
 # writes, and its console output.
-for dir in anm anm_sphere pathway; do
+for dir in anm anm_sphere anm_modes pathway; do
   tmp=$(mktemp -d)
   cp -r "$top/examples/$dir/." "$tmp/"
   inputs=$(cd "$tmp" && ls -1)

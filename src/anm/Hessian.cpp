@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "anm/anm.hpp"
+#include "modes/Modes_Stage.hpp"
 
 namespace anm {
 
@@ -27,10 +28,13 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::string id = rec::pad(pdb_id, 4);
   rec::OutFile log(rec::join({id, "_Hessian.log"}));
   std::vector<double> x, y, z;
+  std::vector<modes::NodeLabel> labels;
+  const bool modes_wanted = modes::stage_requested();
   {
     Structure s;  // the grids live only while the nodes are taken
     pdb::load_structure(id, pdb::logged(pdb::kAnmLoad, log), s);
     node_coordinates(s, x, y, z);
+    if (modes_wanted) labels = modes::node_labels(s);
   }
   const std::vector<double> w(x.size(), 1.0);
   // A structure without node sites is reported there.
@@ -38,6 +42,8 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts))
     return false;
   if (rec::exists("Network_illustration.inp")) network_illustration(id, x, y, z, contacts);
+  if (modes_wanted)
+    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels);
   return true;
 }
 

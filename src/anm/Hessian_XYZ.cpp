@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "anm/anm.hpp"
+#include "modes/Modes_Stage.hpp"
 
 namespace anm {
 
@@ -57,8 +58,13 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
   in.close();
 
   const std::vector<double> w(static_cast<std::size_t>(n), 1.0);
+  const bool modes_wanted = modes::stage_requested();
   Contacts contacts;
-  return hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::omitted, contacts);
+  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::omitted, contacts))
+    return false;
+  if (modes_wanted)
+    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, nullptr);
+  return true;
 }
 
 }  // namespace anm

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anm/anm.hpp"
+#include "modes/Modes_Stage.hpp"
 
 namespace anm {
 
@@ -62,6 +63,9 @@ bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant)
 
   std::vector<double> x, y, z;
   node_coordinates(s, x, y, z);
+  const bool modes_wanted = modes::stage_requested();
+  std::vector<modes::NodeLabel> labels;
+  if (modes_wanted) labels = modes::node_labels(s);
   s = Structure{};  // the grids are no longer needed
 
   const auto size = static_cast<std::size_t>(n);
@@ -85,7 +89,11 @@ bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant)
   }
 
   Contacts contacts;
-  return hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts);
+  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts))
+    return false;
+  if (modes_wanted)
+    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels);
+  return true;
 }
 
 }  // namespace anm

@@ -13,12 +13,18 @@
 // that stretches no spring shows up as an eigenvalue below the zero
 // tolerance and is counted with them.
 //
-// Non-trivial modes: Lanczos iterations (Spectra) on P (H + s I)^-1 P, P the
-// projector off the rigid-body motions, s > 0 a small shift that makes H + s
-// I positive definite for a sparse Cholesky factorisation.  Eigenvalues are
-// the Rayleigh quotients v'Hv of the converged vectors.  Small networks are
-// solved densely.  Everything runs on one thread in a fixed order: the same
-// input gives the same bits.
+// Non-trivial modes: implicitly restarted Lanczos iterations (Spectra) for
+// the smallest eigenvalues of P H P + c (I - P), P the projector off the
+// rigid-body motions and c an upper bound of the spectrum (its Gershgorin
+// bound), with H held in 3 by 3 blocks and its products shared by threads
+// row by row.  On networks at protein density this was the fastest method
+// measured (3,000 nodes, 20 modes: 0.8-2 s against 12.6 s for shift-invert
+// Lanczos on CHOLMOD's supernodal factorisation of H + s I, whose 10 million
+// factor entries cost 1e10 flops in the reference BLAS, and 25 s on Eigen's
+// simplicial one); the shift-invert methods remain selectable.  Eigenvalues
+// are the Rayleigh quotients v'Hv of the converged vectors.  Small networks
+// are solved densely.  Every sum runs in a fixed order whatever the thread
+// count: the same input gives the same bits.
 #include "modes/ANM_Modes.hpp"
 
 #include <Eigen/CholmodSupport>
@@ -27,6 +33,7 @@
 #include <Spectra/SymEigsSolver.h>
 
 #include <algorithm>
+#include <barrier>
 #include <functional>
 #include <cmath>
 #include <limits>
@@ -52,8 +59,10 @@ constexpr double kZeroTolerance = 1e-9;
 // The shift s, as a fraction of the mean diagonal element.
 constexpr double kShift = 1e-5;
 // Convergence tolerance of the Ritz values and the iteration limit.
-constexpr double kLanczosTolerance = 1e-13;
+constexpr double kLanczosTolerance = 1e-10;
 constexpr int kLanczosIterations = 3000;
+// The largest matrix solved densely when the iterations cannot be used.
+constexpr int64_t kDenseFallbackLimit = 6000;
 // The most values the null-space vectors may hold (2 GB).
 constexpr int64_t kNullValueLimit = int64_t{1} << 28;
 
@@ -110,7 +119,6 @@ void check_network(const std::vector<double>& x, const std::vector<double>& y,
 // rows.
 struct BlockHessian {
   int32_t n = 0;
-  int threads = 1;
   std::vector<int64_t> row;
   std::vector<int32_t> col;
   std::vector<double> block;
@@ -131,16 +139,53 @@ struct BlockHessian {
     }
   }
   void multiply(const double* x, double* y) const {
-    const int t = static_cast<int>(std::min<int64_t>(threads, 1 + row.back() / 200000));
-    if (t <= 1) return multiply_rows(x, y, 0, n);
-    std::vector<std::thread> pool;
-    for (int k = 1; k < t; ++k)
-      pool.emplace_back([=, this] {
-        multiply_rows(x, y, static_cast<int32_t>(int64_t{n} * k / t),
-                      static_cast<int32_t>(int64_t{n} * (k + 1) / t));
-      });
-    multiply_rows(x, y, 0, static_cast<int32_t>(n / t));
-    for (std::thread& th : pool) th.join();
+    if (!pool) return multiply_rows(x, y, 0, n);
+    pool->run(x, y);
+  }
+
+  // Threads that share the rows of every product: thread k of t takes the
+  // nodes n k / t .. n (k + 1) / t - 1.
+  class Pool {
+   public:
+    Pool(const BlockHessian& h, int t) : h_(h), t_(t), start_(t), done_(t) {
+      for (int k = 1; k < t; ++k)
+        workers_.emplace_back([this, k] {
+          for (;;) {
+            start_.arrive_and_wait();
+            if (stop_) return;
+            h_.multiply_rows(x_, y_, first(k), first(k + 1));
+            done_.arrive_and_wait();
+          }
+        });
+    }
+    ~Pool() {
+      stop_ = true;
+      start_.arrive_and_wait();
+      for (std::thread& w : workers_) w.join();
+    }
+    void run(const double* x, double* y) {
+      x_ = x;
+      y_ = y;
+      start_.arrive_and_wait();
+      h_.multiply_rows(x, y, 0, first(1));
+      done_.arrive_and_wait();
+    }
+
+   private:
+    int32_t first(int k) const { return static_cast<int32_t>(int64_t{h_.n} * k / t_); }
+    const BlockHessian& h_;
+    int t_;
+    std::barrier<> start_, done_;
+    std::vector<std::thread> workers_;
+    const double* x_ = nullptr;
+    double* y_ = nullptr;
+    bool stop_ = false;
+  };
+  std::unique_ptr<Pool> pool;
+  // Shares the products among up to `threads` threads, one per 20000 blocks.
+  void share(int threads) {
+    const int t = static_cast<int>(std::min<int64_t>(threads, 1 + row.back() / 20000));
+    if (t > 1) pool = std::make_unique<Pool>(*this, t);
   }
   double diagonal(int64_t r) const {
     const int32_t i = static_cast<int32_t>(r / 3);
@@ -510,9 +555,9 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
   check_network(x, y, z, start, index, w, nontrivial);
   const auto n = static_cast<int32_t>(x.size());
   BlockHessian h = assemble(x, y, z, start, index, w, static_cast<double>(gamma));
-  h.threads = options.threads > 0
-                  ? options.threads
-                  : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  h.share(options.threads > 0
+              ? options.threads
+              : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
   const int64_t size = 3 * static_cast<int64_t>(n);
   double largest = 0.0, sum = 0.0;
   for (int64_t r = 0; r < size; ++r) {
@@ -561,6 +606,11 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
     }
     ModeSet set = sparse_modes(h, basis, n, nontrivial, zero_limit, find);
     if (set.node_count == n) return set;
+    // Nearly every non-trivial mode is asked for: only a dense solution
+    // finds them, and only a small network has one.
+    if (size > kDenseFallbackLimit)
+      throw std::runtime_error("modes: " + text(nontrivial) + " modes are nearly all of the " +
+                               text(rank) + " non-trivial modes; ask for fewer");
   }
   return dense_modes(h, n, nontrivial, zero_limit);
 }

@@ -1,7 +1,9 @@
 // Normal modes of an anisotropic elastic network: the null space of its
 // Hessian (the rigid-body motions of every connected piece, and any further
 // motion that stretches no spring) and its lowest non-trivial modes, found by
-// shift-invert Lanczos iterations on a sparse Cholesky factorisation.
+// Lanczos iterations on the sparse Hessian with its null space projected out
+// (or, selectable, shift-invert iterations on a sparse Cholesky
+// factorisation), densely for small networks.
 //
 // Sign rule: every vector is scaled so that its component of largest
 // magnitude is positive (the first such row when several tie).

@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     Bundled, Examples,
     testing::Values(ExampleRun{"anm", ANM_HESSIAN_EXE, ""},
                     ExampleRun{"anm_sphere", ANM_HESSIAN_EXE, ""},
+                    ExampleRun{"anm_modes", ANM_HESSIAN_EXE, ""},
                     ExampleRun{"pathway", PATHWAY_EXE, "Y\n", DEFORMATION_VECTORS_EXE}),
     [](const testing::TestParamInfo<ExampleRun>& run) { return std::string(run.param.dir); });
 

@@ -33,7 +33,7 @@ cmp -s "$share/Amino Acids List.inp" "$src/examples/anm_sphere/Amino Acids List.
 # The installed examples, run with the installed programs.
 "$share/examples/run_examples.sh" "$prefix/bin" "$tmp/out" >"$tmp/run.log" 2>&1 ||
   { cat "$tmp/run.log"; fail "the installed examples did not run"; }
-for dir in anm anm_sphere pathway; do
+for dir in anm anm_sphere anm_modes pathway; do
   for f in "$src/tests/e2e/expected/$dir"/*; do
     name=$(basename "$f")
     [ "$name" = console.out ] && continue

@@ -22,7 +22,7 @@ cp "$src/tests/workflow/data/ubq1.pdb" "$tmp/structures/ubq1.pdb"
 cp "$src/tests/workflow/data/ubq3.pdb" "$tmp/structures/ubq3.pdb"
 sed "0,/^\(ATOM  .\{6\} CA .\{14\}\).\{8\}/s//\1 bad.num/" "$src/tests/workflow/data/ubq1.pdb" > "$tmp/structures/bad1.pdb"
 cp "$src/examples/anm/runANM.inp" "$src/examples/anm/PDB Nodes Atoms.inp" "$tmp/params/"
-printf 'modes parameters\n' > "$tmp/params/modes.inp"
+printf 'Number of non-trivial modes\n5\nNumber of mode movies\n1\nMovie amplitude (Angstrom)\n2.0\nMovie frames per cycle\n8\n' > "$tmp/params/modes.inp"
 printf '# structures of the test\n1ubi\nubq1  # first conformer\n\nubq3\nbad1\nmiss\nca76\n1ubi\n' > "$tmp/ids.txt"
 cat > "$tmp/config.yaml" <<CONFIG
 ids: []
@@ -49,6 +49,10 @@ for id in ubq1 ubq3; do
   [ -s "$tmp/out/results/${id}_Hessian.dat" ] || fail "results/${id}_Hessian.dat is missing"
 done
 [ ! -e "$tmp/out/results/bad1_Hessian.dat" ] || fail "the failed structure has a Hessian"
+# The modes stage ran in every structure's directory.
+for f in 1ubi_Modes.dat 1ubi_Fluctuations.svg 1ubi_Mode7.pdb ca76_Modes.dat; do
+  [ -s "$tmp/out/results/$f" ] || fail "results/$f (the modes stage) is missing"
+done
 for id in 1ubi ubq1 ubq3 bad1 ca76; do
   cmp -s "$tmp/params/modes.inp" "$tmp/out/runs/$id/Normal_Modes.inp" || fail "$id has no Normal_Modes.inp"
 done

@@ -1,0 +1,155 @@
+// Mode movies and the mode file for viewers.
+//
+// A movie is a multi-model PDB file: frame f (1 .. F) is the structure's
+// nodes displaced by a * sqrt(N) * sin(2 pi (f - 1) / F) times the unit mode
+// vector, a the RMS displacement of the nodes at the turning points; the .pml
+// beside it loads it into PyMOL and plays it.  The .nmd file is the plain-text
+// mode format of NMWiz (VMD) that ProDy reads and writes.
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "modes/Modes_Stage.hpp"
+
+namespace modes {
+
+namespace {
+
+// The element of a PDB atom name, right-justified in 2 columns: its first
+// character when that is a letter (a name written from column 13), else its
+// second.
+std::string element(const std::string& atom_name) {
+  char e = 'C';
+  if (atom_name.size() == 4 && atom_name[0] >= 'A' && atom_name[0] <= 'Z')
+    e = atom_name[0];
+  else if (atom_name.size() >= 2 && atom_name[1] >= 'A' && atom_name[1] <= 'Z')
+    e = atom_name[1];
+  return std::string(" ") + e;
+}
+
+// A name PyMOL accepts for an object: letters, digits and "_".
+std::string object_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
+  return out;
+}
+
+}  // namespace
+
+void write_movie(const std::string& pdb_name, const std::string& pml_name,
+                 std::string_view object, const ModeSet& m, int32_t mode,
+                 const std::vector<double>& x, const std::vector<double>& y,
+                 const std::vector<double>& z, const std::vector<NodeLabel>* labels,
+                 double amplitude, int32_t frames) {
+  const std::size_t n = x.size();
+  const double* v = &m.vectors[static_cast<std::size_t>(mode) * 3 * n];
+  const double scale = amplitude * std::sqrt(static_cast<double>(n));
+  {
+    rec::OutFile pdb(pdb_name);
+    //   1-6 "REMARK"   8-80 text
+    pdb.write("(A,I0,A,F0.3,A)", {"REMARK   1 MODE ", mode + 1, " MOVIE, RMS DISPLACEMENT ",
+                                   amplitude, " ANGSTROM AT THE TURNING POINTS"});
+    //   1-6 "MODEL "   11-14 model serial I4
+    static const rec::Format kModel("(A6,4x,I4)");
+    //   1-6 "ATOM  "   7-11 serial I5   13-16 atom name A4   18-20 residue name A3
+    //   22 chain A1   23-26 residue number I4   31-38 x   39-46 y   47-54 z (F8.3)
+    //   55-60 occupancy F6.2   61-66 B-factor F6.2   77-78 element A2 (right-justified)
+    static const rec::Format kAtom("(A6,I5,1x,A4,1x,A3,1x,A1,I4,4x,3F8.3,2F6.2,10x,A2)");
+    for (int32_t f = 0; f < frames; ++f) {
+      const double s =
+          scale * std::sin(2.0 * std::numbers::pi * static_cast<double>(f) / static_cast<double>(frames));
+      pdb.write(kModel, {"MODEL ", f + 1});
+      for (std::size_t k = 0; k < n; ++k) {
+        const auto serial = static_cast<int32_t>((k + 1) % 100000);
+        const double px = x[k] + s * v[3 * k], py = y[k] + s * v[3 * k + 1],
+                     pz = z[k] + s * v[3 * k + 2];
+        if (labels) {
+          const NodeLabel& l = (*labels)[k];
+          pdb.write(kAtom, {"ATOM  ", serial, l.atom_name, l.residue_name, l.chain,
+                            l.residue_number % 10000, px, py, pz, 1.0, l.b_factor,
+                            element(l.atom_name)});
+        } else {
+          pdb.write(kAtom, {"ATOM  ", serial, " C  ", "NOD", "A",
+                            static_cast<int32_t>((k + 1) % 10000), px, py, pz, 1.0, 0.0, " C"});
+        }
+      }
+      pdb.write("(A)", {"ENDMDL"});
+      pdb.maybe_flush();
+    }
+    pdb.write("(A)", {"END"});
+    pdb.close();
+  }
+  const std::string obj = object_name(object);
+  const std::string file(pdb_name);
+  rec::OutFile pml(pml_name);
+  pml.write("(5A)", {"cmd.load(\"", file, "\", \"", obj, "\")"});
+  pml.write("(2A)", {"hide everything, ", obj});
+  if (labels) {
+    pml.write("(A)", {"set ribbon_trace_atoms, 1"});
+    pml.write("(2A)", {"show ribbon, ", obj});
+  }
+  pml.write("(2A)", {"show spheres, ", obj});
+  pml.write("(2A)", {"set sphere_scale, 0.5, ", obj});
+  pml.write("(2A)", {"orient ", obj});
+  pml.write("(A,I0)", {"mset 1 -", frames});
+  pml.write("(A)", {"mplay"});
+  pml.close();
+}
+
+void write_nmd(const std::string& name, std::string_view pdb_id, const ModeSet& m,
+               const std::vector<double>& x, const std::vector<double>& y,
+               const std::vector<double>& z, const std::vector<NodeLabel>* labels) {
+  const std::size_t n = x.size();
+  rec::OutFile out(name);
+  std::string line;
+  // A record of a keyword and one field per node, each after a blank.
+  auto per_node = [&](std::string_view key, auto field) {
+    line.assign(key);
+    for (std::size_t k = 0; k < n; ++k) field(k);
+    out.record(line);
+    out.maybe_flush();
+  };
+  out.write("(2A)", {"name ", rec::trim(pdb_id)});
+  if (labels) {
+    auto text = [&](std::string_view key, std::string NodeLabel::*member) {
+      per_node(key, [&](std::size_t k) {
+        std::string_view t = rec::trim((*labels)[k].*member);
+        while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+        line += ' ';
+        line += t.empty() ? std::string_view("_") : t;
+      });
+    };
+    text("atomnames", &NodeLabel::atom_name);
+    text("resnames", &NodeLabel::residue_name);
+    text("chainids", &NodeLabel::chain);
+    static const rec::Format kResid("(1x,I0)");
+    per_node("resids", [&](std::size_t k) { append_field(line, kResid, (*labels)[k].residue_number); });
+    static const rec::Format kB("(1x,F0.2)");
+    per_node("bfactors", [&](std::size_t k) { append_field(line, kB, (*labels)[k].b_factor); });
+  }
+  static const rec::Format kCoordinate("(1x,F0.3)");
+  per_node("coordinates", [&](std::size_t k) {
+    append_field(line, kCoordinate, x[k]);
+    append_field(line, kCoordinate, y[k]);
+    append_field(line, kCoordinate, z[k]);
+  });
+  // "mode", the mode number, the square root of its variance 1 / value, then
+  // the 3N components of its unit vector.
+  static const rec::Format kNumber("(1x,I0)");
+  static const rec::Format kScale("(1x,E15.8)");
+  static const rec::Format kComponent("(1x,F0.6)");
+  for (std::size_t c = static_cast<std::size_t>(m.zero_count); c < m.values.size(); ++c) {
+    line.assign("mode");
+    append_field(line, kNumber, static_cast<int64_t>(c) + 1);
+    append_field(line, kScale, 1.0 / std::sqrt(m.values[c]));
+    for (std::size_t r = 0; r < 3 * n; ++r) append_field(line, kComponent, m.vectors[c * 3 * n + r]);
+    out.record(line);
+    out.maybe_flush();
+  }
+  out.close();
+}
+
+}  // namespace modes

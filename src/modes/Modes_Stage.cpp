@@ -1,0 +1,263 @@
+// The modes stage: its parameters, the run for one structure (console
+// progress and the log pdb_id_Modes.log), and the three tables
+// pdb_id_Modes.dat, pdb_id_Nodes.dat and pdb_id_Fluctuations.dat.
+#include "modes/Modes_Stage.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace modes {
+
+namespace {
+
+using rec::int_text;
+
+std::string output(std::string_view pdb_id, std::string_view suffix) {
+  return rec::join({rec::pad(pdb_id, 4), suffix});
+}
+
+// A record on the console and the same in the log.
+void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items) {
+  rec::OutFile::console().write(layout, items);
+  log.write(layout, items);
+}
+
+std::string shown(int32_t v) { return int_text(v); }
+std::string shown(double v) {
+  return std::string(rec::trim(rec::format(rec::layout("(E13.6)"), {v})));
+}
+
+}  // namespace
+
+void append_field(std::string& line, const rec::Format& f, rec::Item item) {
+  const std::size_t first = line.size();
+  rec::format_to(line, f, {item});
+  while (line.size() > first && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+}
+
+bool stage_requested() { return rec::exists(kParameterFile); }
+
+StageParameters read_parameters() {
+  StageParameters p;
+  rec::InFile in(kParameterFile);
+  std::string label;
+  // A label record, then the value; a value out of its range stops the run
+  // with the record, the value and the range.
+  auto value = [&](auto& v, const char* what, auto low, auto high, const std::string& range) {
+    in.read("(A)", {rec::Target(label, 120)});
+    in.list({v});
+    if (!(v >= low && v <= high))
+      rec::stop_error(rec::join({"Error! The ", what, " in [", kParameterFile, "], record ",
+                                 int_text(in.record_number()), ", is ",
+                                 shown(v),
+                                 ": use ", range}));
+  };
+  value(p.modes, "number of non-trivial modes", int32_t{1}, int32_t{100000}, "1 to 100000");
+  value(p.movies, "number of mode movies", int32_t{0}, p.modes,
+        rec::join({"0 to the number of modes, ", int_text(p.modes)}));
+  value(p.amplitude, "movie amplitude (Angstrom)", 1e-6, 1e3, "a value above 0, at most 1000");
+  value(p.frames, "number of movie frames", int32_t{2}, int32_t{9999}, "2 to 9999");
+  in.close();
+  return p;
+}
+
+std::vector<NodeLabel> node_labels(const pdb::Structure& s) {
+  std::vector<NodeLabel> labels;
+  labels.reserve(s.node_table.size());
+  for (const pdb::NodeSite& site : s.node_table) {
+    NodeLabel l;
+    l.model = site.model;
+    char chain = ' ';
+    pdb::chainname(chain, site.chain);
+    l.chain.assign(1, chain);
+    const auto& rn = s.residue_name(site.model, site.chain, site.residue, site.atom);
+    l.residue_name.assign(rn.data(), rn.size());
+    l.residue_number = site.residue;
+    const auto& an = s.atom_name(site.model, site.chain, site.residue, site.atom);
+    l.atom_name.assign(an.data(), an.size());
+    l.b_factor = s.b_factor(site.model, site.chain, site.residue, site.atom);
+    labels.push_back(std::move(l));
+  }
+  return labels;
+}
+
+std::vector<double> fluctuations(const ModeSet& m) {
+  const auto n = static_cast<std::size_t>(m.node_count);
+  std::vector<double> msf(n, 0.0);
+  for (std::size_t c = static_cast<std::size_t>(m.zero_count); c < m.values.size(); ++c) {
+    const double* v = &m.vectors[c * 3 * n];
+    for (std::size_t i = 0; i < n; ++i)
+      msf[i] += ((v[3 * i] * v[3 * i] + v[3 * i + 1] * v[3 * i + 1]) + v[3 * i + 2] * v[3 * i + 2]) /
+                m.values[c];
+  }
+  return msf;
+}
+
+bool correlation(const std::vector<double>& a, const std::vector<double>& b, double& r) {
+  const std::size_t n = a.size();
+  if (n < 2 || b.size() != n) return false;
+  double ma = 0.0, mb = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    ma += a[i];
+    mb += b[i];
+  }
+  ma /= static_cast<double>(n);
+  mb /= static_cast<double>(n);
+  double sab = 0.0, saa = 0.0, sbb = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sab += (a[i] - ma) * (b[i] - mb);
+    saa += (a[i] - ma) * (a[i] - ma);
+    sbb += (b[i] - mb) * (b[i] - mb);
+  }
+  if (!(saa > 0.0) || !(sbb > 0.0)) return false;
+  r = sab / std::sqrt(saa * sbb);
+  return true;
+}
+
+void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet& m) {
+  const std::size_t count = m.values.size();
+  const std::size_t size = 3 * static_cast<std::size_t>(m.node_count);
+  rec::OutFile out(name);
+  out.write("(3A,I0,A,I0,A,I0,A,I0,A)",
+            {"# Normal modes of [", rec::trim(pdb_id), "]: ", static_cast<int64_t>(count),
+             " modes (", m.zero_count, " zero, ", static_cast<int64_t>(count) - m.zero_count,
+             " non-trivial) of ", m.node_count, " nodes"});
+  out.write("(A)", {"# Column j is mode j. First row: the eigenvalues, ascending. Then one row"});
+  out.write("(A)", {"# per coordinate: x, y, z of node 1, then of node 2, ... (unit vectors)."});
+  // Every value 1x,E22.15: field j in columns 23(j-1)+2 .. 23j.
+  static const rec::Format kValue("(1x,E22.15)");
+  std::string line;
+  for (std::size_t r = 0; r <= size; ++r) {
+    line.clear();
+    for (std::size_t c = 0; c < count; ++c)
+      append_field(line, kValue, r == 0 ? m.values[c] : m.vectors[c * size + r - 1]);
+    out.record(line);
+    out.maybe_flush();
+  }
+  out.close();
+}
+
+void write_nodes(const std::string& name, const std::vector<double>& x,
+                 const std::vector<double>& y, const std::vector<double>& z,
+                 const std::vector<NodeLabel>* labels) {
+  rec::OutFile out(name);
+  if (labels) {
+    out.write("(A)", {"#   node model chain residue number atom         x         y         z"});
+    //   1-8 node I8   9-14 model I6   20 chain A1   26-28 residue name A3
+    //   29-36 residue number I8   38-41 atom name A4   42-51 x   52-61 y   62-71 z  (F10.3)
+    static const rec::Format kNode("(I8,I6,5x,A1,5x,A3,I8,1x,A4,3F10.3)");
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      const NodeLabel& l = (*labels)[k];
+      out.write(kNode, {static_cast<int64_t>(k) + 1, l.model, l.chain, l.residue_name,
+                        l.residue_number, l.atom_name, x[k], y[k], z[k]});
+    }
+  } else {
+    out.write("(A)", {"#   node              x              y              z"});
+    //   1-8 node I8   9-23 x   24-38 y   39-53 z  (F15.6)
+    static const rec::Format kNode("(I8,3F15.6)");
+    for (std::size_t k = 0; k < x.size(); ++k)
+      out.write(kNode, {static_cast<int64_t>(k) + 1, x[k], y[k], z[k]});
+  }
+  out.close();
+}
+
+void write_fluctuations(const std::string& name, const std::vector<double>& msf,
+                        const std::vector<NodeLabel>* labels) {
+  rec::OutFile out(name);
+  if (labels) {
+    out.write("(A)", {"#   node  mean-square fluctuation  B-factor"});
+    //   1-8 node I8   9-31 fluctuation 1x,E22.15   32-41 B-factor F10.2
+    static const rec::Format kNode("(I8,1x,E22.15,F10.2)");
+    for (std::size_t k = 0; k < msf.size(); ++k)
+      out.write(kNode, {static_cast<int64_t>(k) + 1, msf[k], (*labels)[k].b_factor});
+  } else {
+    out.write("(A)", {"#   node  mean-square fluctuation"});
+    //   1-8 node I8   9-31 fluctuation 1x,E22.15
+    static const rec::Format kNode("(I8,1x,E22.15)");
+    for (std::size_t k = 0; k < msf.size(); ++k)
+      out.write(kNode, {static_cast<int64_t>(k) + 1, msf[k]});
+  }
+  out.close();
+}
+
+bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
+                 const std::vector<double>& y, const std::vector<double>& z,
+                 const std::vector<double>& w, const std::vector<int64_t>& start,
+                 const std::vector<int32_t>& index, float force_constant,
+                 const std::vector<NodeLabel>* labels) {
+  const StageParameters p = read_parameters();
+  const std::string id = rec::pad(pdb_id, 4);
+  // Tables of an earlier run must not pass for this run's when it fails.
+  for (const char* suffix :
+       {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat", "_Fluctuations.svg", "_Modes.nmd"}) {
+    const std::string name = output(id, suffix);
+    if (rec::exists(name)) std::remove(name.c_str());
+  }
+  rec::OutFile log(output(id, "_Modes.log"));
+  echo(log, "(A)", {"Start computing the normal modes . . . . . .  "});
+  ModeSet m;
+  std::string failure;
+  try {
+    m = network_modes(x, y, z, start, index, w, force_constant, p.modes);
+  } catch (const std::bad_alloc&) {
+    failure = "not enough memory";
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty()) {
+    echo(log, "(5A)", {"Error! No normal modes of [", id, "]: ", failure, "."});
+    log.close();
+    return false;
+  }
+  const int32_t found = static_cast<int32_t>(m.values.size()) - m.zero_count;
+  echo(log, "(A,I0)", {"The dimension of the null space (zero modes) : ", m.zero_count});
+  if (m.zero_count > 6)
+    echo(log, "(3A,I0,A)",
+         {"Warning! The network of [", id, "] has ", m.zero_count,
+          " zero modes, more than the 6 of one rigid body: it falls into pieces or has nodes "
+          "that move freely."});
+  echo(log, "(A,I0)", {"The number of non-trivial modes found : ", found});
+  if (found < p.modes)
+    echo(log, "(A,I0,A)", {"Warning! The network has only ", found, " non-trivial modes."});
+  if (found > 0) {
+    echo(log, "(A,E22.15)", {"The lowest non-trivial eigenvalue  : ", m.values[m.zero_count]});
+    echo(log, "(A,E22.15)", {"The highest eigenvalue written     : ", m.values.back()});
+  }
+
+  const std::vector<double> msf = fluctuations(m);
+  if (labels) {
+    std::vector<double> b(labels->size());
+    for (std::size_t k = 0; k < b.size(); ++k) b[k] = (*labels)[k].b_factor;
+    double r = 0.0;
+    if (found > 0 && correlation(msf, b, r))
+      echo(log, "(A,F8.4)", {"The correlation of fluctuations and B-factors : ", r});
+    else
+      echo(log, "(A)", {"The correlation of fluctuations and B-factors : not defined"});
+  }
+
+  write_modes(output(id, "_Modes.dat"), id, m);
+  write_nodes(output(id, "_Nodes.dat"), x, y, z, labels);
+  write_fluctuations(output(id, "_Fluctuations.dat"), msf, labels);
+  write_fluctuation_plot(output(id, "_Fluctuations.svg"), id, msf, labels);
+  const std::string object(rec::trim(id));
+  for (int32_t j = 0; j < std::min(p.movies, found); ++j) {
+    const int32_t mode = m.zero_count + j;  // 0-based column
+    const std::string number = int_text(mode + 1);
+    write_movie(output(id, rec::join({"_Mode", number, ".pdb"})),
+                output(id, rec::join({"_Mode", number, ".pml"})),
+                rec::join({object, "_mode", number}), m, mode, x, y, z, labels, p.amplitude,
+                p.frames);
+  }
+  if (found > 0) write_nmd(output(id, "_Modes.nmd"), id, m, x, y, z, labels);
+  echo(log, "(3A)", {"The normal modes are written to [", output(id, "_Modes.dat"), "]"});
+  rec::OutFile::console().list({"    "});
+  log.close();
+  return true;
+}
+
+}  // namespace modes

@@ -1,0 +1,87 @@
+// The modes stage of anm_hessian: with "Normal_Modes.inp" in the working
+// directory, every structure whose Hessian was written also gets its normal
+// modes, node table, fluctuations, a fluctuation plot, mode movies for PyMOL
+// and a mode file for NMWiz / ProDy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.hpp"
+#include "modes/ANM_Modes.hpp"
+#include "pdb/pdb.hpp"
+
+namespace modes {
+
+// Where a node of a structure file comes from.
+struct NodeLabel {
+  int32_t model = 0;
+  std::string chain;         // 1 character
+  std::string residue_name;  // 3 characters
+  int32_t residue_number = 0;
+  std::string atom_name;     // 4 characters
+  float b_factor = 0.0f;
+};
+
+// "Normal_Modes.inp", 8 records; records 1, 3, 5 and 7 are labels:
+//   2 non-trivial modes k (1 or more)
+//   4 modes with a movie, the lowest first (0 .. k)
+//   6 RMS displacement of the nodes at a movie's turning points, in Angstrom (above 0)
+//   8 frames of a movie, one full cycle (2 .. 9999)
+inline constexpr const char* kParameterFile = "Normal_Modes.inp";
+struct StageParameters {
+  int32_t modes = 0;
+  int32_t movies = 0;
+  double amplitude = 0.0;
+  int32_t frames = 0;
+};
+bool stage_requested();
+StageParameters read_parameters();  // stops with the record and value at fault
+
+// The labels of the nodes of `s`, in node order.
+std::vector<NodeLabel> node_labels(const pdb::Structure& s);
+
+// The stage for one structure: the network of the nodes x, y, z with the
+// weights w, the contact lists of the Hessian just built (see network_modes)
+// and the force constant; `labels` is null for a node file.  Writes the
+// outputs named pdb_id + "_Modes.dat" and so on and the log
+// pdb_id + "_Modes.log"; a network whose modes cannot be found gets a message
+// and no output.  True when the modes were written.
+bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
+                 const std::vector<double>& y, const std::vector<double>& z,
+                 const std::vector<double>& w, const std::vector<int64_t>& start,
+                 const std::vector<int32_t>& index, float force_constant,
+                 const std::vector<NodeLabel>* labels);
+
+// The outputs, each from the modes found.  `msf` is the mean-square
+// fluctuation of every node from the non-trivial modes.
+void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet& m);
+void write_nodes(const std::string& name, const std::vector<double>& x,
+                 const std::vector<double>& y, const std::vector<double>& z,
+                 const std::vector<NodeLabel>* labels);
+void write_fluctuations(const std::string& name, const std::vector<double>& msf,
+                        const std::vector<NodeLabel>* labels);
+void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,
+                            const std::vector<double>& msf, const std::vector<NodeLabel>* labels);
+void write_movie(const std::string& pdb_name, const std::string& pml_name,
+                 std::string_view object, const ModeSet& m, int32_t mode,
+                 const std::vector<double>& x, const std::vector<double>& y,
+                 const std::vector<double>& z, const std::vector<NodeLabel>* labels,
+                 double amplitude, int32_t frames);
+void write_nmd(const std::string& name, std::string_view pdb_id, const ModeSet& m,
+               const std::vector<double>& x, const std::vector<double>& y,
+               const std::vector<double>& z, const std::vector<NodeLabel>* labels);
+
+// Mean-square fluctuations from the non-trivial modes: sum over them of
+// v_i . v_i / value, node by node.
+std::vector<double> fluctuations(const ModeSet& m);
+// Pearson's correlation of a and b; false when either does not vary.
+bool correlation(const std::vector<double>& a, const std::vector<double>& b, double& r);
+
+// A field appended to a line being built: `f` applied to one item, without
+// the line end.
+void append_field(std::string& line, const rec::Format& f, rec::Item item);
+
+}  // namespace modes

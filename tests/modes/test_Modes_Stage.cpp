@@ -1,0 +1,341 @@
+// The modes stage of anm_hessian, run as users run it: every route with
+// "Normal_Modes.inp", the modes against a dense numpy solution of the Hessian
+// file the run wrote, a network in pieces, the parameter file's errors, and
+// the outputs opened where users open them (numpy, ProDy, PyMOL, gemmi,
+// Chromium).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "anm/anm_fixture.hpp"
+#include "support/test_support.hpp"
+
+using anmtest::AnmDir;
+
+namespace {
+
+const char* const kModesInput =
+    "Number of non-trivial modes\n12\nNumber of mode movies\n2\n"
+    "Movie amplitude (Angstrom)\n1.5\nMovie frames\n10\n";
+
+// A run of 1UBI's CA atoms through the structure route with the modes stage.
+void ubiquitin(const AnmDir& d, const char* modes = kModesInput) {
+  d.list({"1ubi"});
+  d.params("15", "1");
+  d.write("PDB Nodes Atoms.inp", " CA \n====\n");
+  ts::copy_file(ts::data("pdb1ubi_ca.pdb"), d.file("1ubi.pdb"));
+  d.write("Normal_Modes.inp", modes);
+}
+
+// Random nodes in a cube of side `side` shifted by `shift` along x, as a node file.
+std::vector<std::vector<double>> cube(int count, double side, unsigned seed, double shift = 0) {
+  std::vector<std::vector<double>> nodes;
+  unsigned s = seed;
+  auto next = [&] {
+    s = s * 1103515245u + 12345u;
+    return static_cast<double>((s >> 8) & 0xFFFF) / 65536.0 * side;
+  };
+  for (int i = 0; i < count; ++i) nodes.push_back({next() + shift, next(), next()});
+  return nodes;
+}
+
+const char* const kOutputs[] = {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat",
+                                "_Fluctuations.svg", "_Modes.nmd", "_Modes.log",
+                                "_Mode7.pdb", "_Mode7.pml", "_Mode8.pdb", "_Mode8.pml"};
+
+std::string python_or_skip(const std::string& module) { return ts::python_with(module); }
+
+}  // namespace
+
+TEST(ModesStage, EveryRouteWritesTheModesAndTheFileAloneDecides) {
+  struct Route {
+    const char* name;
+    bool structure;
+    bool spherical;
+    const char* nodes_header;
+  } routes[] = {
+      {"node file", false, false, "#   node              x              y              z"},
+      {"structure", true, false,
+       "#   node model chain residue number atom         x         y         z"},
+      {"spherical", true, true,
+       "#   node model chain residue number atom         x         y         z"},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    for (const bool with_modes : {false, true}) {
+      AnmDir d;
+      d.list({"ubq1"});
+      d.params("15", "1");
+      if (route.structure) {
+        d.write("PDB Nodes Atoms.inp", " CA \n====\n");
+        ts::copy_file(ts::data("pdb1ubi_ca.pdb"), d.file("ubq1.pdb"));
+      } else {
+        ts::copy_file(std::string(EXAMPLES_DIR) + "/anm/ca76.xyz", d.file("ubq1.xyz"));
+      }
+      if (route.spherical) {
+        d.example("spherical_pertubation.inp");
+        d.example("Amino Acids List.inp");
+      }
+      if (with_modes) d.write("Normal_Modes.inp", kModesInput);
+      const auto r = d.run();
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      for (const char* suffix : kOutputs)
+        EXPECT_EQ(d.has(std::string("ubq1") + suffix), with_modes) << suffix;
+      EXPECT_EQ(r.out.find("normal modes") != std::string::npos, with_modes);
+      if (!with_modes) continue;
+      EXPECT_NE(r.out.find("The dimension of the null space (zero modes) : 6\n"), std::string::npos)
+          << r.out;
+      const auto nodes = anmtest::lines_of(d.read("ubq1_Nodes.dat"));
+      ASSERT_EQ(nodes.size(), 77u);
+      EXPECT_EQ(nodes[0], route.nodes_header);
+      const auto fluct = anmtest::lines_of(d.read("ubq1_Fluctuations.dat"));
+      ASSERT_EQ(fluct.size(), 77u);
+      EXPECT_EQ(r.out.find("B-factors : ") != std::string::npos, route.structure);
+      const auto modes = anmtest::lines_of(d.read("ubq1_Modes.dat"));
+      ASSERT_EQ(modes.size(), 3u + 1u + 228u);
+      EXPECT_EQ(modes[3].size(), 18u * 23u);
+    }
+  }
+  // The structure route's tables, line by line for the first node.
+  AnmDir d;
+  ubiquitin(d);
+  ASSERT_EQ(d.run().status, 0);
+  EXPECT_EQ(anmtest::lines_of(d.read("1ubi_Nodes.dat"))[1],
+            "       1     1     A     MET       1  CA     26.381    25.361     2.894");
+  const std::string first = anmtest::lines_of(d.read("1ubi_Fluctuations.dat"))[1];
+  EXPECT_EQ(first.substr(0, 9), "       1 ");
+  EXPECT_EQ(first.substr(31), "      9.58");
+  const auto pdb = anmtest::lines_of(d.read("1ubi_Mode7.pdb"));
+  EXPECT_EQ(pdb[1], "MODEL        1");
+  // Frame 1 is the structure itself.
+  EXPECT_EQ(pdb[2], "ATOM      1  CA  MET A   1      26.381  25.361   2.894  1.00  9.58           C");
+}
+
+TEST(ModesStage, ANetworkInTwoPiecesHasTwelveZeroModesAndSaysSo) {
+  AnmDir d;
+  d.list({"twop"});
+  d.params("15", "1");
+  auto nodes = cube(60, 20.0, 3);
+  for (const auto& n : cube(60, 20.0, 4, 100.0)) nodes.push_back(n);
+  d.write("twop.xyz", anmtest::xyz(nodes));
+  d.write("Normal_Modes.inp", kModesInput);
+  const auto r = d.run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("The dimension of the null space (zero modes) : 12\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Warning! The network of [twop] has 12 zero modes, more than the 6 of one "
+                       "rigid body: it falls into pieces or has nodes that move freely.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(d.read("twop_Modes.log").find("12 zero modes"), std::string::npos);
+  EXPECT_TRUE(d.has("twop_Mode13.pml"));
+}
+
+TEST(ModesStage, ModesThatCannotBeFoundLeaveAMessageAndNoTables) {
+  // Nearly all modes of a network too large for a dense solution.
+  AnmDir d;
+  d.list({"many"});
+  d.params("15", "1");
+  d.write("many.xyz", anmtest::xyz(cube(2001, 60.0, 6)));
+  d.write("Normal_Modes.inp", "k\n6000\nm\n0\na\n1.0\nf\n10\n");
+  d.write("many_Modes.dat", "a table of an earlier run\n");
+  const auto r = d.run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Error! No normal modes of [many]: modes: 6000 modes are nearly all of "
+                       "the 5997 non-trivial modes; ask for fewer.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(d.has("many_Hessian.dat"));
+  EXPECT_FALSE(d.has("many_Modes.dat"));
+  EXPECT_FALSE(d.has("many_Nodes.dat"));
+}
+
+TEST(ModesStage, ParameterErrorsNameTheFileTheRecordAndTheValue) {
+  struct Case {
+    const char* input;
+    const char* message;
+  } cases[] = {
+      {"k\n0\nm\n1\na\n1.0\nf\n10\n",
+       "Error! The number of non-trivial modes in [Normal_Modes.inp], record 2, is 0: use 1 to "
+       "100000"},
+      {"k\n5\nm\n6\na\n1.0\nf\n10\n",
+       "Error! The number of mode movies in [Normal_Modes.inp], record 4, is 6: use 0 to the "
+       "number of modes, 5"},
+      {"k\n5\nm\n1\na\n-2\nf\n10\n",
+       "Error! The movie amplitude (Angstrom) in [Normal_Modes.inp], record 6, is "
+       "-0.200000E+01: use a value above 0, at most 1000"},
+      {"k\n5\nm\n1\na\n1.0\nf\n1\n",
+       "Error! The number of movie frames in [Normal_Modes.inp], record 8, is 1: use 2 to 9999"},
+      {"k\n5\nm\n1\n", "Normal_Modes.inp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    AnmDir d;
+    ubiquitin(d, c.input);
+    const auto r = d.run();
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+    EXPECT_FALSE(d.has("1ubi_Modes.dat"));
+  }
+}
+
+TEST(ModesPeers, NumpyEighOfTheWrittenHessianGivesTheSameModes) {
+  const std::string python = python_or_skip("numpy");
+  if (python.empty()) GTEST_SKIP() << "numpy is not installed (no python3 imports numpy)";
+  AnmDir d;
+  d.list({"rand"});
+  d.params("15", "1");
+  d.write("rand.xyz", anmtest::xyz(cube(400, 35.0, 5)));
+  d.write("Normal_Modes.inp", kModesInput);
+  ASSERT_EQ(d.run().status, 0);
+  d.write("check.py", R"(
+import numpy as np
+h = np.loadtxt('rand_Hessian.dat')
+n = int(h[:, 0].max())
+H = np.zeros((n, n))
+H[h[:, 0].astype(int) - 1, h[:, 1].astype(int) - 1] = h[:, 2]
+w, v = np.linalg.eigh(H)
+m = np.loadtxt('rand_Modes.dat')
+values, vectors = m[0], m[1:]
+assert values.shape == (18,), values.shape
+assert np.all(np.abs(w[:6]) < 1e-8) and np.all(np.abs(values[:6]) < 1e-8)
+assert np.allclose(values[6:], w[6:18], rtol=1e-9, atol=0), (values[6:], w[6:18])
+for j in range(6, 18):
+    near = np.abs(w - values[j]) <= 0.01 * values[j]
+    overlap = np.linalg.norm(v[:, near].T @ vectors[:, j])
+    assert overlap > 1 - 1e-9, (j, overlap)
+# The zero modes span the null space.
+assert np.linalg.norm(v[:, :6].T @ vectors[:, :6], axis=0).min() > 1 - 1e-9
+f = np.loadtxt('rand_Fluctuations.dat')
+msf = (vectors[:, 6:].reshape(n // 3, 3, 12) ** 2).sum(axis=1) @ (1 / values[6:])
+assert np.allclose(f[:, 1], msf, rtol=1e-12), 'fluctuations'
+print('same modes')
+)");
+  const auto r = ts::shell_in(d.path(), python + " check.py", 300);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("same modes"), std::string::npos) << r.out << r.err;
+}
+
+TEST(ModesPeers, ProDyReadsTheNmdFileBack) {
+  const std::string python = python_or_skip("prody");
+  if (python.empty()) GTEST_SKIP() << "ProDy is not installed (no python3 imports prody)";
+  AnmDir d;
+  ubiquitin(d);
+  ASSERT_EQ(d.run().status, 0);
+  d.write("check.py", R"(
+import numpy as np, prody
+prody.confProDy(verbosity='none')
+nma, atoms = prody.parseNMD('1ubi_Modes.nmd')
+m = np.loadtxt('1ubi_Modes.dat')
+assert nma.numModes() == 12 and atoms.numAtoms() == 76
+assert list(atoms.getResnames()[:3]) == ['MET', 'GLN', 'ILE'], atoms.getResnames()[:3]
+assert np.allclose(nma.getEigvals(), m[0, 6:], rtol=1e-7)
+assert np.abs(nma.getArray() - m[1:, 6:]).max() <= 5e-7
+ref = prody.parsePDB('1ubi.pdb')
+assert np.abs(atoms.getCoords() - ref.getCoords()).max() < 1e-3
+print('nmd read')
+)");
+  const auto r = ts::shell_in(d.path(), python + " check.py", 300);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("nmd read"), std::string::npos) << r.out << r.err;
+}
+
+TEST(ModesPeers, PymolPlaysEveryMovieAndGemmiParsesEveryModePdb) {
+  const std::string pymol = python_or_skip("pymol");
+  const std::string gemmi = python_or_skip("gemmi");
+  if (pymol.empty() || gemmi.empty())
+    GTEST_SKIP() << "PyMOL or gemmi is not installed (no python3 imports pymol and gemmi)";
+  AnmDir d;
+  ubiquitin(d);
+  ASSERT_EQ(d.run().status, 0);
+  d.write("driver.py", R"(
+from pymol import cmd
+for mode in (7, 8):
+    cmd.do('@1ubi_Mode%d.pml' % mode)
+    name = '1ubi_mode%d' % mode
+    print('object', name, name in cmd.get_names(), cmd.count_states(name), cmd.count_frames(),
+          cmd.count_atoms(name))
+    cmd.mstop()
+    cmd.delete('all')
+cmd.quit()
+)");
+  const auto r = ts::shell_in(d.path(), pymol + " -m pymol -cq driver.py", 120);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Traceback"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("object 1ubi_mode7 True 10 10 76\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("object 1ubi_mode8 True 10 10 76\n"), std::string::npos) << r.out;
+
+  d.write("check.py", R"(
+import gemmi, math
+for mode in (7, 8):
+    st = gemmi.read_structure('1ubi_Mode%d.pdb' % mode)
+    assert len(st) == 10, len(st)
+    first = [a.pos for r in st[0][0] for a in r]
+    assert len(first) == 76 and st[0][0][0].name == 'MET'
+    # Frames 1 and 6 are the structure itself; the RMS displacement of frame 3
+    # is 1.5 sin(2 pi 2 / 10).
+    for f, rms in ((5, 0.0), (2, 1.5 * math.sin(2 * math.pi * 2 / 10))):
+        pos = [a.pos for r in st[f][0] for a in r]
+        d = math.sqrt(sum(p.dist(q) ** 2 for p, q in zip(first, pos)) / 76)
+        assert abs(d - rms) < 0.01, (mode, f, d, rms)
+print('pdb read')
+)");
+  const auto g = ts::shell_in(d.path(), gemmi + " check.py", 120);
+  EXPECT_EQ(g.status, 0) << g.out << g.err;
+  EXPECT_NE(g.out.find("pdb read"), std::string::npos) << g.out << g.err;
+}
+
+TEST(ModesPeers, TheFluctuationPlotIsXmlAndShowsInABrowser) {
+  const std::string python = python_or_skip("xml");
+  if (python.empty()) GTEST_SKIP() << "no python3";
+  const auto which = ts::shell_in(".", "command -v chromium", 30);
+  if (which.status != 0) GTEST_SKIP() << "Chromium is not installed";
+  AnmDir d;
+  ubiquitin(d);
+  ASSERT_EQ(d.run().status, 0);
+  const auto x = ts::shell_in(
+      d.path(),
+      python + " -c 'import xml.dom.minidom as m; s = m.parse(\"1ubi_Fluctuations.svg\"); "
+               "print(len(s.getElementsByTagName(\"polyline\")))'",
+      60);
+  ASSERT_EQ(x.status, 0) << x.err;
+  EXPECT_EQ(x.out, "2\n");
+  const std::string sandbox = ts::shell_in(".", "test \"$(id -u)\" = 0", 10).status == 0
+                                  ? " --no-sandbox"
+                                  : "";
+  const auto c = ts::shell_in(
+      d.path(),
+      "chromium --headless" + sandbox +
+          " --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+          " --disable-component-update --disable-sync --user-data-dir=" + d.file("profile") +
+          " --screenshot=" + d.file("plot.png") + " --window-size=900,500 file://" +
+          d.file("1ubi_Fluctuations.svg"),
+      120);
+  ASSERT_TRUE(d.has("plot.png")) << c.out << c.err;
+  // Not blank: the picture holds white, the blue curve and the red curve.
+  const auto p = ts::shell_in(d.path(), python + R"( -c '
+import zlib, struct
+data = open("plot.png", "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+width, height = struct.unpack(">II", data[16:24])
+idat, p = b"", 8
+while p < len(data):
+    n, kind = struct.unpack(">I4s", data[p:p + 8])
+    if kind == b"IDAT":
+        idat += data[p + 8:p + 8 + n]
+    p += 12 + n
+raw = zlib.decompress(idat)
+print(width, height, len(set(raw)))
+')", 60);
+  EXPECT_EQ(p.status, 0) << p.err;
+  // A blank page decompresses to one or two byte values; curves, axes and
+  // anti-aliased text to many.
+  int width = 0, height = 0, values = 0;
+  ASSERT_EQ(std::sscanf(p.out.c_str(), "%d %d %d", &width, &height, &values), 3) << p.out;
+  EXPECT_EQ(width, 900);
+  EXPECT_EQ(height, 500);
+  EXPECT_GT(values, 50) << p.out;
+}
