@@ -1,6 +1,7 @@
 // The structure-file route: the node atoms of pdb_id.pdb (selected by
 // "PDB Nodes Atoms.inp"), the Hessian with the log pdb_id_Hessian.log, then
 // the network drawing when "Network_illustration.inp" exists.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,13 +24,73 @@ void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<do
   }
 }
 
+namespace {
+
+// The notice of a stop whose message is already on the console.
+const std::string& reported_notice() {
+  static const std::string notice = [] {
+    try {
+      rec::stop_error();
+    } catch (const rec::Stop& stop) {
+      return stop.notice;
+    }
+  }();
+  return notice;
+}
+
+// Is the node list there and readable?  When it is, a stop of a load is the
+// structure's own; otherwise it concerns every structure and ends the batch.
+bool node_list_readable() {
+  std::vector<pdb::AtomName> names;
+  try {
+    return pdb::read_node_atom_names(names);
+  } catch (const rec::Stop&) {
+    return false;
+  }
+}
+
+// Every model's nodes go into the one network: said once per structure when
+// they come from more than one model.
+void warn_pooled_models(std::string_view pdb_id, const Structure& s) {
+  std::vector<int32_t> models;
+  for (const pdb::NodeSite& site : s.node_table)
+    if (std::find(models.begin(), models.end(), site.model) == models.end())
+      models.push_back(site.model);
+  if (models.size() < 2) return;
+  const auto [low, high] = std::minmax_element(models.begin(), models.end());
+  rec::OutFile::error().record(rec::join(
+      {"Warning! [", rec::pad(pdb_id, 4), ".pdb]: the nodes of ",
+       int_text(static_cast<int64_t>(models.size())), " models (MODEL ", int_text(*low), " to ",
+       int_text(*high), ") are pooled into one network of ", int_text(s.node_count()),
+       " nodes; give each model a file of its own for a network per model."}));
+}
+
+}  // namespace
+
+bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
+  try {
+    pdb::load_structure(pdb_id, pdb::logged(pdb::kAnmLoad, log), s);
+  } catch (const rec::Stop& stop) {
+    if (!node_list_readable()) throw;
+    if (stop.notice != reported_notice()) {
+      rec::OutFile::error().record(stop.notice);
+      log.record(stop.notice);
+    }
+    log.close();
+    s = Structure{};
+    return false;
+  }
+  warn_pooled_models(pdb_id, s);
+  return true;
+}
+
 bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::string id = rec::pad(pdb_id, 4);
   rec::OutFile log(rec::join({id, "_Hessian.log"}));
   std::vector<double> x, y, z;
   {
     Structure s;  // the grids live only while the nodes are taken
-    pdb::load_structure(id, pdb::logged(pdb::kAnmLoad, log), s);
+    if (!load_nodes(id, log, s)) return false;
     node_coordinates(s, x, y, z);
   }
   const std::vector<double> w(x.size(), 1.0);

@@ -163,6 +163,15 @@ struct NodeSite {
 };
 using NodeTable = std::vector<NodeSite>;  // node k is element k - 1
 
+// Atoms that readpdb leaves out because their residue name is not in the
+// residue table (ATOM and HETATM records): per residue name and atom name,
+// the number of residues holding that atom.  Only the warnings use them.
+struct SkippedAtoms {
+  ResidueName residue;
+  AtomName atom;
+  int64_t residues;
+};
+
 // One loaded structure: everything the loading sequence fills.
 struct Structure {
   Range range;
@@ -176,6 +185,7 @@ struct Structure {
   HeaderCounts header_counts{};
   NodeTable node_table;
   Grid<int32_t> node_number;
+  std::vector<SkippedAtoms> skipped;  // filled by readpdb
 
   int32_t node_count() const { return static_cast<int32_t>(node_table.size()); }
 };
