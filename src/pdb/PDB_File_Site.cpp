@@ -26,7 +26,6 @@ std::string_view bare(const AtomName& name) {
 void warn_skipped_nodes(std::string_view pdb_id, const std::vector<AtomName>& names,
                         const Structure& s) {
   std::vector<std::pair<ResidueName, int64_t>> lost;  // in residue name order
-  int64_t total = 0;
   for (const SkippedAtoms& k : s.skipped) {
     if (std::find(names.begin(), names.end(), k.atom) == names.end()) continue;
     if (lost.empty() || lost.back().first != k.residue) {
@@ -39,11 +38,10 @@ void warn_skipped_nodes(std::string_view pdb_id, const std::vector<AtomName>& na
   for (const auto& [residue, count] : lost) {
     if (!list.empty()) list += ", ";
     list += rec::join({detail::quoted(residue), " ", detail::int_text(count)});
-    total += count;
   }
-  detail::warn({"Warning! [", detail::pdb_file(pdb_id), "]: ", detail::int_text(total),
-                " residues with node atoms are skipped, as their names are not in the residue "
-                "table: ", list, "."});
+  detail::warn({"Warning! [", detail::pdb_file(pdb_id),
+                "]: residues whose names are not in the residue table are skipped with their "
+                "node atoms (name, residues): ", list, "."});
 }
 
 // Names of the list that match no atom, where an atom of another alignment
