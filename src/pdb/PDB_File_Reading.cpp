@@ -41,13 +41,14 @@ class ReadNotes {
     }
   }
 
-  // A record of a residue outside the residue table (ATOM or HETATM); its
-  // atom name and residue name, and the columns 17-27 that tell one residue
-  // from the next.
+  // A record that is not stored: a HETATM record, or an ATOM record of a
+  // residue outside the residue table.  Its atom name, its residue name, and
+  // the columns 18-27 that tell one residue from the next.
   void skipped(std::string_view line, int32_t model) {
     const std::string_view key = rec::columns(line, 18, 10);  // 18-27 residue, chain, number
-    if (model != skip_model_ || key != skip_key_) {
+    if (!in_skipped_ || model != skip_model_ || key != skip_key_) {
       flush_residue();
+      in_skipped_ = true;
       skip_model_ = model;
       skip_key_.assign(key);
       skip_residue_.fill(' ');
@@ -139,8 +140,9 @@ class ReadNotes {
   std::array<bool, 37> chain_seen_{};
   std::vector<int32_t> chains_;  // chain indices in order of first appearance
   // The skipped residue being read, and the counts of those before it.
+  bool in_skipped_ = false;
   int32_t skip_model_ = 0;
-  std::string skip_key_ = std::string(1, '\0');
+  std::string skip_key_;
   ResidueName skip_residue_{};
   std::vector<AtomName> skip_atoms_;
   std::map<std::pair<ResidueName, AtomName>, int64_t> skipped_;

@@ -21,8 +21,9 @@ std::string_view bare(const AtomName& name) {
   return v.substr(first, v.find_last_not_of(' ') - first + 1);
 }
 
-// Residues outside the residue table that hold a node atom: their atoms gave
-// no nodes.  Per residue name, the residues of its most frequent node atom.
+// Skipped residues (HETATM records, names outside the residue table) that
+// hold a node atom: their atoms gave no nodes.  Per residue name, the
+// residues holding its most frequent node atom.
 void warn_skipped_nodes(std::string_view pdb_id, const std::vector<AtomName>& names,
                         const Structure& s) {
   std::vector<std::pair<ResidueName, int64_t>> lost;  // in residue name order
@@ -40,8 +41,8 @@ void warn_skipped_nodes(std::string_view pdb_id, const std::vector<AtomName>& na
     list += rec::join({detail::quoted(residue), " ", detail::int_text(count)});
   }
   detail::warn({"Warning! [", detail::pdb_file(pdb_id),
-                "]: residues whose names are not in the residue table are skipped with their "
-                "node atoms (name, residues): ", list, "."});
+                "]: residues skipped with their node atoms, as HETATM records or names outside "
+                "the residue table (name, residues): ", list, "."});
 }
 
 // Names of the list that match no atom, where an atom of another alignment

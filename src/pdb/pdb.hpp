@@ -163,9 +163,9 @@ struct NodeSite {
 };
 using NodeTable = std::vector<NodeSite>;  // node k is element k - 1
 
-// Atoms that readpdb leaves out because their residue name is not in the
-// residue table (ATOM and HETATM records): per residue name and atom name,
-// the number of residues holding that atom.  Only the warnings use them.
+// Atoms that readpdb leaves out (HETATM records, and ATOM records of
+// residues outside the residue table): per residue name and atom name, the
+// number of residues holding that atom.  Only the warnings use them.
 struct SkippedAtoms {
   ResidueName residue;
   AtomName atom;

@@ -151,8 +151,8 @@ TEST_F(SiteTest, BadListsAreFatal) {
 // residue table (ATOM or HETATM records), and names of the list written with
 // another alignment than the file's.  One line each on the error stream.
 TEST_F(SiteTest, WarnsOfNodeAtomsThatGiveNoNode) {
-  const std::string w = "Warning! [1abc.pdb]: residues whose names are not in the residue table "
-                        "are skipped with their node atoms (name, residues): ";
+  const std::string w = "Warning! [1abc.pdb]: residues skipped with their node atoms, as HETATM "
+                        "records or names outside the residue table (name, residues): ";
   std::string selenomethionine = backbone("ALA", 'A', 1);
   for (const char* name : {" N  ", " CA ", " C  ", " O  ", " SE "})
     selenomethionine += atom({.name = name, .residue = "MSE", .number = 2, .record = "HETATM"});
@@ -176,6 +176,9 @@ TEST_F(SiteTest, WarnsOfNodeAtomsThatGiveNoNode) {
   } cases[] = {
       {"selenomethionine", selenomethionine, " CA \n====\n", 2, w + "\"MSE\" 2.\n"},
       {"deoxynucleotides", dna, " CA \n P  \n====\n", 0, w + "\" DA\" 2, \" DC\" 1.\n"},
+      {"an amino acid written as HETATM",
+       backbone("ALA", 'A', 1) + atom({.name = " CA ", .number = 2, .record = "HETATM"}),
+       " CA \n====\n", 1, w + "\"ALA\" 1.\n"},
       {"water, ions and ligands hold no node atom", ligands, " CA \n P  \n====\n", 1, ""},
       {"a name without its leading blank", both, "CA  \n P  \n====\n", 1,
        "Warning! [PDB Nodes Atoms.inp]: no atom of [1abc.pdb] is named \"CA  \" (the file has "
@@ -205,8 +208,8 @@ TEST_F(SiteTest, DeoxynucleotidesOfARealEntryAreNamedWithTheirCount) {
   pt::Loaded l;
   l.load("3mht", pdb::kAnmLoad);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Warning! [3mht.pdb]: residues whose names are not in the residue table are skipped "
-            "with their node atoms (name, residues): \" DA\" 6, \" DC\" 6, \" DG\" 6, \" DT\" 6, "
+            "Warning! [3mht.pdb]: residues skipped with their node atoms, as HETATM records or "
+            "names outside the residue table (name, residues): \" DA\" 6, \" DC\" 6, \" DG\" 6, \" DT\" 6, "
             "\"SAH\" 1.\n");
   EXPECT_EQ(l.node_count() + 6 + 6 + 6 + 6 + 1,
             static_cast<int32_t>(ts::lines_of(ts::read_file(ts::data("pdb3mht_ca_p.pdb"))).size()));
