@@ -1,7 +1,6 @@
 // The structure-file route: the node atoms of pdb_id.pdb (selected by
 // "PDB Nodes Atoms.inp"), the Hessian with the log pdb_id_Hessian.log, then
 // the network drawing when "Network_illustration.inp" exists.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,16 +51,12 @@ bool node_list_readable() {
 // Every model's nodes go into the one network: said once per structure when
 // they come from more than one model.
 void warn_pooled_models(std::string_view pdb_id, const Structure& s) {
-  std::vector<int32_t> models;
-  for (const pdb::NodeSite& site : s.node_table)
-    if (std::find(models.begin(), models.end(), site.model) == models.end())
-      models.push_back(site.model);
-  if (models.size() < 2) return;
-  const auto [low, high] = std::minmax_element(models.begin(), models.end());
+  int32_t low = 0, high = 0;
+  const int64_t models = pdb::model_count(s.node_table, low, high);
+  if (models < 2) return;
   rec::OutFile::error().record(rec::join(
-      {"Warning! [", rec::pad(pdb_id, 4), ".pdb]: the nodes of ",
-       int_text(static_cast<int64_t>(models.size())), " models (MODEL ", int_text(*low), " to ",
-       int_text(*high), ") are pooled into one network of ", int_text(s.node_count()),
+      {"Warning! [", rec::pad(pdb_id, 4), ".pdb]: the nodes of ", int_text(models),
+       " models (MODEL ", int_text(low), " to ", int_text(high), ") are pooled into one network of ", int_text(s.node_count()),
        " nodes; give each model a file of its own for a network per model."}));
 }
 

@@ -162,6 +162,9 @@ struct NodeSite {
   int32_t model, chain, residue, atom;
 };
 using NodeTable = std::vector<NodeSite>;  // node k is element k - 1
+// The number of models the sites come from, with the lowest and the highest
+// (both left as they are when there is no site).
+int64_t model_count(const NodeTable& sites, int32_t& low, int32_t& high);
 
 // Atoms that readpdb leaves out (HETATM records, and ATOM records of
 // residues outside the residue table): per residue name and atom name, the
