@@ -24,6 +24,62 @@ void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<do
   }
 }
 
+namespace {
+
+// The notice of a stop whose message is already on the console.
+const std::string& reported_notice() {
+  static const std::string notice = [] {
+    try {
+      rec::stop_error();
+    } catch (const rec::Stop& stop) {
+      return stop.notice;
+    }
+  }();
+  return notice;
+}
+
+// Is the node list there and readable?  When it is, a stop of a load is the
+// structure's own; otherwise it concerns every structure and ends the batch.
+bool node_list_readable() {
+  std::vector<pdb::AtomName> names;
+  try {
+    return pdb::read_node_atom_names(names);
+  } catch (const rec::Stop&) {
+    return false;
+  }
+}
+
+// Every model's nodes go into the one network: said once per structure when
+// they come from more than one model.
+void warn_pooled_models(std::string_view pdb_id, const Structure& s) {
+  int32_t low = 0, high = 0;
+  const int64_t models = pdb::model_count(s.node_table, low, high);
+  if (models < 2) return;
+  rec::OutFile::error().record(rec::join(
+      {"Warning! [", rec::pad(pdb_id, 4), ".pdb]: the nodes of ", int_text(models),
+       " models (MODEL ", int_text(low), " to ", int_text(high), ") are pooled into one network of ", int_text(s.node_count()),
+       " nodes; give each model a file of its own for a network per model."}));
+}
+
+}  // namespace
+
+bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
+  try {
+    pdb::load_structure(pdb_id, pdb::logged(pdb::kAnmLoad, log), s);
+  } catch (const rec::Stop& stop) {
+    if (!node_list_readable()) throw;
+    if (stop.notice != reported_notice()) {
+      rec::OutFile::error().record(stop.notice);
+      log.record(stop.notice);
+    }
+    log.close();
+    s = Structure{};
+    return false;
+  }
+  warn_pooled_models(pdb_id, s);
+  return true;
+}
+
 bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::string id = rec::pad(pdb_id, 4);
   rec::OutFile log(rec::join({id, "_Hessian.log"}));
@@ -32,7 +88,7 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   const bool modes_wanted = modes::stage_requested();
   {
     Structure s;  // the grids live only while the nodes are taken
-    pdb::load_structure(id, pdb::logged(pdb::kAnmLoad, log), s);
+    if (!load_nodes(id, log, s)) return false;
     node_coordinates(s, x, y, z);
     if (modes_wanted) labels = modes::node_labels(s);
   }

@@ -52,7 +52,7 @@ bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant)
 
   rec::OutFile log(rec::join({id, "_Hessian.log"}));
   Structure s;
-  pdb::load_structure(id, pdb::logged(pdb::kAnmLoad, log), s);
+  if (!load_nodes(id, log, s)) return false;
   const int32_t n = s.node_count();
   if (n <= 0) {
     report_no_nodes(id, log);

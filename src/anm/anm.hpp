@@ -93,6 +93,11 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant);
 
 using Structure = pdb::Structure;
 
+// Loads the structure pdb_id.pdb for a structure route, its console lines
+// copied into `log`.  False when the load stops: the stop's message goes to
+// the error stream and `log`, which is closed, and the batch goes on.
+bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s);
+
 // The coordinates of the nodes of `s` in node order, widened to 8-byte reals.
 void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<double>& y,
                       std::vector<double>& z);

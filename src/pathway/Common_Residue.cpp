@@ -45,6 +45,19 @@ void commonresidue(const Structure& first, const Structure& second,
   con.list({rule});
 }
 
+void warn_pooled_models(std::string_view first_id, std::string_view second_id,
+                        const CommonNodes& common_nodes) {
+  int32_t low = 0, high = 0;
+  const int64_t models = pdb::model_count(common_nodes, low, high);
+  if (models < 2) return;
+  rec::OutFile::error().record(rec::join(
+      {"Warning! [", rec::pad(first_id, 4), ".pdb] and [", rec::pad(second_id, 4),
+       ".pdb] share the nodes of ", rec::int_text(models), " models (MODEL ", rec::int_text(low),
+       " to ", rec::int_text(high),
+       "), which move together as one structure; give each model a file of its own for a "
+       "pathway per model."}));
+}
+
 void common_coordinates(const CommonNodes& common_nodes, const Structure& s, CoordSet& nodes) {
   const std::size_t n = common_nodes.size();
   nodes.assign(3 * n, 0.0f);

@@ -2,6 +2,8 @@
 // the same kind of residue with the same residue name.
 #pragma once
 
+#include <string_view>
+
 #include "pathway/types.hpp"
 
 namespace tp {
@@ -13,6 +15,11 @@ namespace tp {
 // the run stops with its message.
 void commonresidue(const Structure& first, const Structure& second,
                    const RangeBlock& common_range, CommonNodes& common_nodes);
+
+// Tells on the error stream when the common nodes come from more than one
+// model: the models that both files hold move together as one structure.
+void warn_pooled_models(std::string_view first_id, std::string_view second_id,
+                        const CommonNodes& common_nodes);
 
 // The coordinates of the common nodes in structure `s`.
 void common_coordinates(const CommonNodes& common_nodes, const Structure& s, CoordSet& nodes);

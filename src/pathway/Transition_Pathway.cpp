@@ -170,6 +170,7 @@ void transition_pathway() {
   if (common_nodes.empty())
     refuse({"Error! The two structures have no common node: check their residue ranges, ",
             "residue names and [PDB Nodes Atoms.inp]."});
+  warn_pooled_models(p.first_id, p.second_id, common_nodes);
   const auto common_count = static_cast<int32_t>(common_nodes.size());
   CoordSet nodes_a, nodes_b;
   common_coordinates(common_nodes, a, nodes_a);

@@ -16,6 +16,10 @@ void no_pdb_file(std::string_view pdb_id, const rec::Echo& echo) {
   rec::stop_error();
 }
 
+void warn(std::initializer_list<std::string_view> pieces) {
+  rec::OutFile::error().record(rec::join(pieces));
+}
+
 namespace {
 
 // Copies a field into a fixed-length text, blank-padded.
@@ -80,6 +84,8 @@ void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& 
   text_field(rec::columns(line, 13, 4), atom.atom_name);     // 13-16 A4
   text_field(rec::columns(line, 18, 3), atom.residue_name);  // 18-20 A3
   atom.chain = line.size() >= 22 ? line[21] : ' ';           // 22    A1
+  atom.alt = line.size() >= 17 ? line[16] : ' ';             // 17    A1
+  atom.icode = line.size() >= 27 ? line[26] : ' ';           // 27    A1
   const std::string_view f = rec::columns(line, 23, 4);      // 23-26 I4
   if (!rec::to_int(f, atom.residue)) {
     bad_number(in, "ATOM", "columns 23-26 (residue sequence number, I4)", f, Wanted::integer);

@@ -7,6 +7,17 @@
 
 namespace pdb {
 
+int64_t model_count(const NodeTable& sites, int32_t& low, int32_t& high) {
+  std::vector<int32_t> models;
+  for (const NodeSite& site : sites)
+    if (std::find(models.begin(), models.end(), site.model) == models.end())
+      models.push_back(site.model);
+  if (models.empty()) return 0;
+  low = *std::min_element(models.begin(), models.end());
+  high = *std::max_element(models.begin(), models.end());
+  return static_cast<int64_t>(models.size());
+}
+
 void sequpdb(std::string_view pdb_id, const LoadOptions& options, int32_t node_count,
              Structure& s) {
   const Range& range = s.range;

@@ -166,6 +166,18 @@ struct NodeSite {
   int32_t model, chain, residue, atom;
 };
 using NodeTable = std::vector<NodeSite>;  // node k is element k - 1
+// The number of models the sites come from, with the lowest and the highest
+// (both left as they are when there is no site).
+int64_t model_count(const NodeTable& sites, int32_t& low, int32_t& high);
+
+// Atoms that readpdb leaves out (HETATM records, and ATOM records of
+// residues outside the residue table): per residue name and atom name, the
+// number of residues holding that atom.  Only the warnings use them.
+struct SkippedAtoms {
+  ResidueName residue;
+  AtomName atom;
+  int64_t residues;
+};
 
 // One loaded structure: everything the loading sequence fills.
 struct Structure {
@@ -180,6 +192,7 @@ struct Structure {
   HeaderCounts header_counts{};
   NodeTable node_table;
   Grid<int32_t> node_number;
+  std::vector<SkippedAtoms> skipped;  // filled by readpdb
 
   int32_t node_count() const { return static_cast<int32_t>(node_table.size()); }
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ namespace pdb::detail {
 //   13-16 atom name  A4      18-20 residue name  A3     22 chain  A1
 //   23-26 residue    I4      31-38, 39-46, 47-54 x y z  F8.3
 //   61-66 temperature factor F6.2
+//   17 alternate location and 27 insertion code  A1 (kept only for the
+//   warnings of a load: the grids do not tell them apart)
 // The serial number (7-11) and the occupancy (55-60) are not converted.
 struct AtomRecord {
   AtomName atom_name;
@@ -22,6 +25,7 @@ struct AtomRecord {
   char chain;
   int32_t residue;
   float x, y, z, b;
+  char alt = ' ', icode = ' ';
 };
 // What read_atom_record does with the coordinates and the temperature factor:
 // converts them, or only checks them (the scan stops on them as the read
@@ -59,6 +63,15 @@ inline std::string pdb_file(std::string_view pdb_id) {
 }
 
 using rec::int_text;
+
+// A warning of a load: one line on the error stream, never in a log.
+void warn(std::initializer_list<std::string_view> pieces);
+
+// An atom name or residue name in double quotes, blanks kept.
+template <std::size_t N>
+std::string quoted(const std::array<char, N>& name) {
+  return rec::join({"\"", std::string_view(name.data(), N), "\""});
+}
 
 // The console line of a structure file that does not exist (copied to the
 // log), then the stop after an error.

@@ -192,3 +192,52 @@ TEST(AnmDriver, AnEarlierRunsHessianNeverSurvivesAFailure) {
             std::string::npos);
   EXPECT_FALSE(s.has("mass_Hessian.dat"));
 }
+
+// A structure whose load stops (a lower-case chain, a grid too large, a
+// coordinate that is not a number) is reported, keeps its log and no
+// Hessian, and the batch goes on; the exit status tells that one failed.
+TEST(AnmDriver, AStructureWhoseLoadStopsIsReportedAndTheBatchGoesOn) {
+  const std::string huge = "MODEL        1\n" + ts::atom({.number = -999}) + "ENDMDL\nMODEL       10\n" +
+                           ts::atom({.chain = '9', .number = 9999}) + "ENDMDL\n";
+  std::string bad_number = ts::atom({});
+  bad_number.replace(30, 8, " bad.num");
+  const struct {
+    const char* what;
+    std::string pdb;
+    std::string console;  // the library's line, on the console and in the log
+    std::string error;    // the stop's message, on the error stream and in the log
+  } cases[] = {
+      {"lower-case chain", ts::atom({.chain = 'a'}),
+       "Error: there is something wrong with the Chain Name [A1] : a\n", ""},
+      {"grid too large", huge, "",
+       "Error! The structure arrays of [lost.pdb] are too large: 399923640 elements, more than "
+       "134217728 (models x chains x residues x atom slots).\n"},
+      {"coordinate not a number", bad_number, "",
+       "Fatal: lost.pdb, record 1: reading the ATOM record: \" bad.num\" in columns 31-38 (x, "
+       "F8.3) is not a number\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool spherical : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (spherical ? ", spherical route" : ""));
+      AnmDir d;
+      d.list({"lost", "twon"});
+      d.params("5.0", "1.0");
+      d.node_atoms();
+      d.write("lost.pdb", c.pdb);
+      d.write("lost_Hessian.dat", "an earlier run's\n");
+      d.write("twon.xyz", kTwoNodes);
+      if (spherical) d.write("spherical_pertubation.inp", "c\nc\n0\nc\nc\n1.0\nc\nc\n1.0\n");
+      const auto r = d.run();
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, c.error + "Error! 1 of 2 structures of [PDBList.inp] produced no _Hessian.dat\n");
+      if (!c.console.empty()) {
+        EXPECT_NE(r.out.find(c.console), std::string::npos) << r.out;
+      }
+      EXPECT_FALSE(d.has("lost_Hessian.dat"));
+      EXPECT_FALSE(d.has("lost_Coordinates check.dat"));
+      const std::string log = d.read("lost_Hessian.log");
+      EXPECT_TRUE(log.ends_with(c.console + c.error)) << log;
+      EXPECT_TRUE(d.has("twon_Hessian.dat"));
+    }
+  }
+}

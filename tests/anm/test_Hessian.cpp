@@ -126,3 +126,44 @@ TEST(HessianStructure, DrawsTheNetworkOnlyWithItsParameterFile) {
   EXPECT_EQ(d.read("twop_Hessian.log"), log);
   EXPECT_FALSE(d.has("twop_network.py"));
 }
+
+// Nodes of several models pooled into one network are told once per
+// structure on the error stream; the console, the log and the Hessian are
+// those of the pooled network.
+TEST(HessianStructure, PoolingSeveralModelsIsToldOnTheErrorStream) {
+  const std::string one_model = "MODEL        1\n" + ts::atom({}) +
+                                ts::atom({.residue = "GLY", .number = 2, .x = 3}) + "ENDMDL\n";
+  // Model 2 holds no node atom: only model 1 is in the network.
+  const std::string one_with_nodes = one_model + "MODEL        2\n" +
+                                     ts::atom({.name = " CB "}) + "ENDMDL\n";
+  const struct {
+    const char* what;
+    std::string pdb;
+    std::string errors;
+  } cases[] = {
+      {"2K39, three NMR models", ts::read_file(ts::data("pdb2k39_truncated.pdb")),
+       "Warning! [ensm.pdb]: the nodes of 3 models (MODEL 1 to 3) are pooled into one network of "
+       "30 nodes; give each model a file of its own for a network per model.\n"},
+      {"one model", one_model, ""},
+      {"one model with nodes", one_with_nodes, ""},
+  };
+  for (const auto& c : cases) {
+    for (const bool spherical : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (spherical ? ", spherical route" : ""));
+      AnmDir d;
+      d.list({"ensm"});
+      d.params("15.0", "1.0");
+      d.write("PDB Nodes Atoms.inp", " CA \n====\n");
+      d.write("ensm.pdb", c.pdb);
+      if (spherical) {
+        d.write("spherical_pertubation.inp", "c\nc\n0\nc\nc\n1.0\nc\nc\n1.0\n");
+        d.example("Amino Acids List.inp");
+      }
+      const auto r = d.run();
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, c.errors + "Normal end.\n");
+      EXPECT_EQ(r.out.find("Warning"), std::string::npos);
+      EXPECT_EQ(d.read("ensm_Hessian.log").find("Warning"), std::string::npos);
+    }
+  }
+}

@@ -116,6 +116,42 @@ TEST_F(CommonResidueTest, TwoCopiesOfOneStructureShareEveryNode) {
   EXPECT_EQ(na[1], 15.958f);  // CA of GLN 2, x
 }
 
+// The models that both files hold are pooled into one structure: told once
+// on the error stream when the common nodes span more than one; a single-model
+// partner takes only model 1 of an ensemble, without a word.
+TEST_F(CommonResidueTest, CommonNodesOfSeveralModelsAreToldOnTheErrorStream) {
+  ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("ens1.pdb"));
+  ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("ens2.pdb"));
+  dir.write("ubq1.pdb", pw::conformer(1));
+  dir.write("PDB Nodes Atoms.inp", pw::kCaList);
+  const struct {
+    const char* second;
+    std::size_t common;
+    std::string errors;
+  } cases[] = {
+      {"ens2", 30,
+       "Warning! [ens1.pdb] and [ens2.pdb] share the nodes of 3 models (MODEL 1 to 3), which "
+       "move together as one structure; give each model a file of its own for a pathway per "
+       "model.\n"},
+      {"ubq1", 10, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    pw::begin_capture();
+    pdb::load_structure("ens1", pdb::kPathwayLoad, a);
+    pdb::load_structure(c.second, pdb::kPathwayLoad, b);
+    int32_t capacity = 0;
+    tp::commonrange(tp::range_block(a.range), tp::range_block(b.range), common_range,
+                    a.node_count(), b.node_count(), capacity);
+    tp::commonresidue(a, b, common_range, nodes);
+    pw::end_capture();
+    EXPECT_EQ(nodes.size(), c.common);
+    testing::internal::CaptureStderr();
+    tp::warn_pooled_models("ens1", c.second, nodes);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+  }
+}
+
 TEST_F(CommonResidueTest, MissingNodeListStops) {
   load(" CA \n====\n");
   std::remove("PDB Nodes Atoms.inp");

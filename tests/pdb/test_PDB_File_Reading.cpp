@@ -260,3 +260,91 @@ TEST_F(ReadTest, AgreesWithGemmiOnRealEntries) {
 }
 
 }  // namespace
+
+// The atoms that a later record replaces and a chain order other than the
+// node order are told on the error stream, one line per kind; the console
+// stays as it was.
+TEST_F(ReadTest, WarnsOfReplacedAtomsAndChainOrderOnTheErrorStream) {
+  const std::string w = "Warning! [1abc.pdb]: ";
+  std::string inserted = backbone("ALA", 'A', 51) + backbone("GLY", 'A', 52);
+  for (const char* name : {" N  ", " CA ", " C  ", " O  "})
+    inserted += atom({.name = name, .residue = "SER", .number = 52, .icode = 'A'});
+  inserted += backbone("ALA", 'A', 53);
+  const std::string alternates = atom({.name = " CA ", .number = 7, .alt = 'A'}) +
+                                 atom({.name = " CB ", .number = 7, .alt = 'A'}) +
+                                 atom({.name = " CA ", .number = 7, .alt = 'B'}) +
+                                 atom({.name = " CB ", .number = 7, .alt = 'B'});
+  const std::string both = alternates + atom({.name = " CA ", .number = 7, .icode = 'B'});
+  const std::string shared_slots = atom({.name = " OP1", .residue = "  A"}) +
+                                   atom({.name = " OP2", .residue = "  A"}) +
+                                   atom({.name = "HB2 ", .number = 2}) +
+                                   atom({.name = "HB3 ", .number = 2});
+  const struct {
+    const char* what;
+    std::string file;
+    std::string errors;
+  } cases[] = {
+      {"insertion code", inserted,
+       w + "4 atoms replaced by an atom of the same name in a residue of the same number with "
+           "another insertion code (column 27), first at model 1, chain A, residue 52A, atom "
+           "\" N  \"; such residues share one residue number in the structure.\n"},
+      {"alternate locations", alternates,
+       w + "2 atoms replaced by a later alternate location (column 17) of the same atom, first "
+           "at model 1, chain A, residue 7, atom \" CA \"; only the alternate read last is "
+           "kept.\n"},
+      {"both kinds, one line each", both,
+       w + "1 atoms replaced by an atom of the same name in a residue of the same number with "
+           "another insertion code (column 27), first at model 1, chain A, residue 7B, atom "
+           "\" CA \"; such residues share one residue number in the structure.\n" +
+           w + "2 atoms replaced by a later alternate location (column 17) of the same atom, "
+               "first at model 1, chain A, residue 7, atom \" CA \"; only the alternate read "
+               "last is kept.\n"},
+      {"repeated record", atom({.number = 3}) + atom({.number = 4}) + atom({.number = 3}),
+       w + "1 atoms replaced by a later record of the same model, chain, residue number and "
+           "atom name, first at model 1, chain A, residue 3, atom \" CA \"; only the record "
+           "read last is kept.\n"},
+      {"the same atom in two models", "MODEL        1\n" + atom({}) + "ENDMDL\nMODEL        2\n" +
+                                          atom({}) + "ENDMDL\n",
+       ""},
+      {"names sharing the slots of unlisted names", shared_slots, ""},
+      {"chains out of order", backbone("ALA", 'C', 1) + backbone("ALA", 'A', 2) +
+                                  backbone("ALA", 'B', 3) + backbone("ALA", 'A', 4),
+       w + "the chains come in the file as C A B; nodes are numbered by chain (A B C), then "
+           "residue number, not in file order.\n"},
+      {"a blank chain counts as A", backbone("ALA", ' ', 1) + backbone("ALA", 'B', 2), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const pdb::LoadOptions& options : {pdb::kPathwayLoad, pdb::kAnmLoad}) {
+      testing::internal::CaptureStderr();
+      const pt::Loaded l = load(c.file, options);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+      EXPECT_TRUE(l.console.ends_with(" 1abc  Successfully read in!\n")) << l.console;
+      EXPECT_EQ(l.console.find("Warning"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ReadTest, WarnsOfAlternatesAndChainOrderOfRealEntries) {
+  // 1EJG: alternate locations A and B on 89 atoms of table names (among them
+  // the hydrogens H1, H2 and H3 of the amino terminus); 1TII: chains in the
+  // file as D E F G H A C, numbered as A C D E F G H.
+  const struct {
+    const char* data;
+    std::string errors;
+  } entries[] = {
+      {"pdb1ejg.pdb",
+       "Warning! [1abc.pdb]: 89 atoms replaced by a later alternate location (column 17) of the "
+       "same atom, first at model 1, chain A, residue 1, atom \" N  \"; only the alternate read "
+       "last is kept.\n"},
+      {"pdb1tii_ca.pdb",
+       "Warning! [1abc.pdb]: the chains come in the file as D E F G H A C; nodes are numbered by "
+       "chain (A C D E F G H), then residue number, not in file order.\n"},
+  };
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.data);
+    testing::internal::CaptureStderr();
+    const pt::Loaded l = load(ts::read_file(ts::data(e.data)), pdb::kAnmLoad);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), e.errors);
+  }
+}

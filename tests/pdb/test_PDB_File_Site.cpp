@@ -146,3 +146,71 @@ TEST_F(SiteTest, BadListsAreFatal) {
 }
 
 }  // namespace
+
+// Node atoms that the load loses without a node: in residues outside the
+// residue table (ATOM or HETATM records), and names of the list written with
+// another alignment than the file's.  One line each on the error stream.
+TEST_F(SiteTest, WarnsOfNodeAtomsThatGiveNoNode) {
+  const std::string w = "Warning! [1abc.pdb]: residues skipped with their node atoms, as HETATM "
+                        "records or names outside the residue table (name, residues): ";
+  std::string selenomethionine = backbone("ALA", 'A', 1);
+  for (const char* name : {" N  ", " CA ", " C  ", " O  ", " SE "})
+    selenomethionine += atom({.name = name, .residue = "MSE", .number = 2, .record = "HETATM"});
+  selenomethionine += backbone("ALA", 'A', 3) +
+                      atom({.name = " CA ", .residue = "MSE", .number = 4, .record = "HETATM"}) +
+                      atom({.name = " CA ", .residue = "MSE", .number = 4, .alt = 'B',
+                            .record = "HETATM"});
+  std::string dna;
+  for (int32_t r = 1; r <= 3; ++r) dna += nucleotide(r == 2 ? " DC" : " DA", 'B', r);
+  const std::string ligands = backbone("ALA", 'A', 1) +
+                              atom({.name = " O  ", .residue = "HOH", .number = 5, .record = "HETATM"}) +
+                              atom({.name = "CA  ", .residue = " CA", .number = 6, .record = "HETATM"}) +
+                              atom({.name = " S  ", .residue = "SO4", .number = 7, .record = "HETATM"});
+  const std::string both = backbone("ALA", 'A', 1) + nucleotide("  A", 'B', 1);
+  const struct {
+    const char* what;
+    std::string file;
+    const char* list;
+    int32_t nodes;
+    std::string errors;
+  } cases[] = {
+      {"selenomethionine", selenomethionine, " CA \n====\n", 2, w + "\"MSE\" 2.\n"},
+      {"deoxynucleotides", dna, " CA \n P  \n====\n", 0, w + "\" DA\" 2, \" DC\" 1.\n"},
+      {"an amino acid written as HETATM",
+       backbone("ALA", 'A', 1) + atom({.name = " CA ", .number = 2, .record = "HETATM"}),
+       " CA \n====\n", 1, w + "\"ALA\" 1.\n"},
+      {"water, ions and ligands hold no node atom", ligands, " CA \n P  \n====\n", 1, ""},
+      {"a name without its leading blank", both, "CA  \n P  \n====\n", 1,
+       "Warning! [PDB Nodes Atoms.inp]: no atom of [1abc.pdb] is named \"CA  \" (the file has "
+       "\" CA \"); a name stands in columns 1-4 as in columns 13-16 of an ATOM record.\n"},
+      {"two names of another alignment", both, "CA\nP\n====\n", 0,
+       "Warning! [PDB Nodes Atoms.inp]: no atom of [1abc.pdb] is named \"CA  \" (the file has "
+       "\" CA \"), \"P   \" (the file has \" P  \"); a name stands in columns 1-4 as in columns "
+       "13-16 of an ATOM record.\n"},
+      {"a name that no residue holds", backbone("ALA", 'A', 1), " CA \n P  \n====\n", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(count(c.file, c.list), c.nodes);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+    EXPECT_EQ(console.find("Warning"), std::string::npos);
+  }
+}
+
+TEST_F(SiteTest, DeoxynucleotidesOfARealEntryAreNamedWithTheirCount) {
+  // The CA and P records of 3MHT: 327 protein residues, two DNA strands of
+  // 13 residues (the first of each without P) and a cofactor with a CA.  The
+  // nodes and the residues of the warning add up to every record.
+  ts::copy_file(ts::data("pdb3mht_ca_p.pdb"), dir.file("3mht.pdb"));
+  dir.write("PDB Nodes Atoms.inp", " CA \n P  \n====\n");
+  testing::internal::CaptureStderr();
+  pt::Loaded l;
+  l.load("3mht", pdb::kAnmLoad);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning! [3mht.pdb]: residues skipped with their node atoms, as HETATM records or "
+            "names outside the residue table (name, residues): \" DA\" 6, \" DC\" 6, \" DG\" 6, \" DT\" 6, "
+            "\"SAH\" 1.\n");
+  EXPECT_EQ(l.node_count() + 6 + 6 + 6 + 6 + 1,
+            static_cast<int32_t>(ts::lines_of(ts::read_file(ts::data("pdb3mht_ca_p.pdb"))).size()));
+}
