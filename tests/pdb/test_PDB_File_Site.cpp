@@ -109,7 +109,7 @@ TEST_F(SiteDeathTest, MissingListStopsWithMessageAndLogCopy) {
         rec::OutFile log("1abc_Hessian.log");
         const pdb::LoadOptions options = pdb::logged(pdb::kAnmLoad, log);
         pt::Loaded l;
-        l.load("1abc", options, false);
+        l.read("1abc", options);
         pt::console_to_stderr();
         pdb::sitepdb("1abc", options, l);
       },
