@@ -187,14 +187,12 @@ void transition_pathway() {
             deform_a, deform_b, rmsd_table, intermediates);
 
   // The outputs: trajectory, movie script, energy table, top-energy structure.
-  trajectorywriting(p.first_id, p.second_id, a, step_count, common_nodes, intermediates,
-                    p.first_model);
+  trajectorywriting(p.first_id, p.second_id, a, common_nodes, intermediates, p.first_model);
   transpymol(p.first_id, p.second_id, step_count);
   std::vector<float> step_energies;
   energyevaluating(p.first_id, p.second_id, common_count, step_count, p.iteration_count,
                    intermediates, step_energies);
-  topengstruc(p.first_id, p.second_id, a, step_count, common_nodes, intermediates,
-              step_energies);
+  topengstruc(p.first_id, p.second_id, a, common_nodes, intermediates, step_energies);
 
   // The normal end.
   rec::stop();
