@@ -53,15 +53,14 @@ void piece(std::size_t w, int64_t n, FarEnd far_end, const float* d, const float
 
 }  // namespace
 
-void interstru(int32_t common_count, int32_t iteration_count, int32_t step_count,
-               float rmsd_interval, const CoordSet& nodes_a, const CoordSet& nodes_b,
+void interstru(int32_t iteration_count, int32_t step_count, float rmsd_interval,
+               const CoordSet& nodes_a, const CoordSet& nodes_b,
                const Deformations& deform_a, const Deformations& deform_b,
                const RmsdTable& rmsd_table, Intermediates& intermediates) {
-  const int32_t n = common_count;
-  const std::size_t w = 3 * static_cast<std::size_t>(n);
+  const std::size_t w = nodes_a.size();
   std::vector<float> deformed_a, deformed_b;
-  build_deformed(n, iteration_count, nodes_a, deform_a, deformed_a);
-  build_deformed(n, iteration_count, nodes_b, deform_b, deformed_b);
+  build_deformed(iteration_count, nodes_a, deform_a, deformed_a);
+  build_deformed(iteration_count, nodes_b, deform_b, deformed_b);
 
   // The counts of the three phases, by the rule of the step planning.
   const int64_t a_count = deformation_steps(iteration_count, rmsd_interval, rmsd_table, 0);
