@@ -88,7 +88,8 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant);
 // Hessian -----------------------------------------------------------------------
 // The structure-file route: node atoms of pdb_id + ".pdb", then the network
 // drawing when "Network_illustration.inp" exists.  True when the Hessian file
-// was written.
+// was written.  Both structure routes load with pdb::kAnmLoad, the console
+// lines of the load copied into their log.
 bool hessian(std::string_view pdb_id, float cutoff, float force_constant);
 
 using Structure = pdb::Structure;

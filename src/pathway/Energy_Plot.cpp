@@ -225,7 +225,7 @@ void energy_plot(const std::string& first_id, const std::string& second_id,
                  int32_t iteration_count, const EnergyTable& table) {
   int32_t top = 1;
   float top_energy = 0.0f;
-  top_step(static_cast<int32_t>(table.energy.size()), table.energy, top, top_energy);
+  top_step(table.energy, top, top_energy);
   rec::OutFile out(pair_file_name(
       first_id, second_id, rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].svg"})));
   out.buffer() += energy_svg(table, top, rec::join({"[", first_id, "-", second_id, "]"}));

@@ -35,11 +35,14 @@ int64_t planned_steps(int32_t iteration_count, float rmsd_interval, const RmsdTa
 
 namespace {
 
-// Adds the n + 1 (with_end) or n structures f * d + base, f = c / n, of one
-// piece to the steps from position `pos` on, `dir` = +1 or -1 apart.
-void piece(std::size_t w, int64_t n, bool with_end, const float* d, const float* base,
+// Whether a piece ends with its far end (c = n) or just before it.
+enum class FarEnd : uint8_t { included, excluded };
+
+// Adds the n + 1 (FarEnd::included) or n structures f * d + base, f = c / n,
+// of one piece to the steps from position `pos` on, `dir` = +1 or -1 apart.
+void piece(std::size_t w, int64_t n, FarEnd far_end, const float* d, const float* base,
            Intermediates& out, int64_t& pos, int64_t dir) {
-  const int64_t last = with_end ? n : n - 1;
+  const int64_t last = far_end == FarEnd::included ? n : n - 1;
   for (int64_t c = 0; c <= last; ++c) {
     const float f = static_cast<float>(c) / static_cast<float>(n);
     float* step = out.data() + static_cast<std::size_t>(pos) * w;
@@ -50,15 +53,14 @@ void piece(std::size_t w, int64_t n, bool with_end, const float* d, const float*
 
 }  // namespace
 
-void interstru(int32_t common_count, int32_t iteration_count, int32_t step_count,
-               float rmsd_interval, const CoordSet& nodes_a, const CoordSet& nodes_b,
+void interstru(int32_t iteration_count, int32_t step_count, float rmsd_interval,
+               const CoordSet& nodes_a, const CoordSet& nodes_b,
                const Deformations& deform_a, const Deformations& deform_b,
                const RmsdTable& rmsd_table, Intermediates& intermediates) {
-  const int32_t n = common_count;
-  const std::size_t w = 3 * static_cast<std::size_t>(n);
+  const std::size_t w = nodes_a.size();
   std::vector<float> deformed_a, deformed_b;
-  build_deformed(n, iteration_count, nodes_a, deform_a, deformed_a);
-  build_deformed(n, iteration_count, nodes_b, deform_b, deformed_b);
+  build_deformed(iteration_count, nodes_a, deform_a, deformed_a);
+  build_deformed(iteration_count, nodes_b, deform_b, deformed_b);
 
   // The counts of the three phases, by the rule of the step planning.
   const int64_t a_count = deformation_steps(iteration_count, rmsd_interval, rmsd_table, 0);
@@ -83,19 +85,19 @@ void interstru(int32_t common_count, int32_t iteration_count, int32_t step_count
   // Phase A, in order, from position 0.
   int64_t pos = 0;
   for (int32_t i = 1; i <= iteration_count; ++i)
-    piece(w, substeps(rmsd_table[i][0], rmsd_interval), false,
+    piece(w, substeps(rmsd_table[i][0], rmsd_interval), FarEnd::excluded,
           deform_a.data() + static_cast<std::size_t>(i - 1) * w,
           deformed_a.data() + static_cast<std::size_t>(i - 1) * w, intermediates, pos, 1);
 
   // The gap, from the deformed end of the first structure to that of the second.
   std::vector<float> gap_vector(w);
   for (std::size_t q = 0; q < w; ++q) gap_vector[q] = last_b[q] - last_a[q];
-  piece(w, gap_n, true, gap_vector.data(), last_a, intermediates, pos, 1);
+  piece(w, gap_n, FarEnd::included, gap_vector.data(), last_a, intermediates, pos, 1);
 
   // Phase B, reversed: its structure 1 is the last step, and so on backwards.
   pos = step_count - 1;
   for (int32_t i = 1; i <= iteration_count; ++i)
-    piece(w, substeps(rmsd_table[i][1], rmsd_interval), false,
+    piece(w, substeps(rmsd_table[i][1], rmsd_interval), FarEnd::excluded,
           deform_b.data() + static_cast<std::size_t>(i - 1) * w,
           deformed_b.data() + static_cast<std::size_t>(i - 1) * w, intermediates, pos, -1);
 

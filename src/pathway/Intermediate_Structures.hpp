@@ -25,11 +25,11 @@ int64_t deformation_steps(int32_t iteration_count, float rmsd_interval,
 // both sides, then those of the gap plus one for its far end.
 int64_t planned_steps(int32_t iteration_count, float rmsd_interval, const RmsdTable& rmsd_table);
 
-// Fills `intermediates` with step_count steps (phase A, the gap, phase B
-// reversed) and writes the console summary.  A generated count that differs
-// from `step_count` stops the run with the error lines.
-void interstru(int32_t common_count, int32_t iteration_count, int32_t step_count,
-               float rmsd_interval, const CoordSet& nodes_a, const CoordSet& nodes_b,
+// Fills `intermediates` with step_count steps of the common nodes (phase A,
+// the gap, phase B reversed) and writes the console summary.  A generated
+// count that differs from `step_count` stops the run with the error lines.
+void interstru(int32_t iteration_count, int32_t step_count, float rmsd_interval,
+               const CoordSet& nodes_a, const CoordSet& nodes_b,
                const Deformations& deform_a, const Deformations& deform_b,
                const RmsdTable& rmsd_table, Intermediates& intermediates);
 

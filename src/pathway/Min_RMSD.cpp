@@ -7,9 +7,9 @@
 
 namespace tp {
 
-void build_deformed(int32_t n, int32_t iterations, const CoordSet& nodes,
-                    const Deformations& deform, std::vector<float>& deformed) {
-  const std::size_t w = 3 * static_cast<std::size_t>(n);
+void build_deformed(int32_t iterations, const CoordSet& nodes, const Deformations& deform,
+                    std::vector<float>& deformed) {
+  const std::size_t w = nodes.size();
   deformed.assign(w * (static_cast<std::size_t>(iterations) + 1), 0.0f);
   for (std::size_t q = 0; q < w; ++q) deformed[q] = nodes[q];
   for (std::size_t i = 1; i <= static_cast<std::size_t>(iterations); ++i) {
@@ -20,14 +20,14 @@ void build_deformed(int32_t n, int32_t iterations, const CoordSet& nodes,
   }
 }
 
-void minrmsd(int32_t common_count, int32_t iteration_count, const CoordSet& nodes_a,
-             const CoordSet& nodes_b, const Deformations& deform_a, const Deformations& deform_b,
-             RmsdTable& rmsd_table, float& min_rmsd) {
-  const int32_t n = common_count;
-  const std::size_t w = 3 * static_cast<std::size_t>(n);
+void minrmsd(int32_t iteration_count, const CoordSet& nodes_a, const CoordSet& nodes_b,
+             const Deformations& deform_a, const Deformations& deform_b, RmsdTable& rmsd_table,
+             float& min_rmsd) {
+  const auto n = static_cast<int32_t>(nodes_a.size() / 3);
+  const std::size_t w = nodes_a.size();
   std::vector<float> deformed_a, deformed_b;
-  build_deformed(n, iteration_count, nodes_a, deform_a, deformed_a);
-  build_deformed(n, iteration_count, nodes_b, deform_b, deformed_b);
+  build_deformed(iteration_count, nodes_a, deform_a, deformed_a);
+  build_deformed(iteration_count, nodes_b, deform_b, deformed_b);
   auto row_a = [&](int32_t i) { return deformed_a.data() + static_cast<std::size_t>(i) * w; };
   auto row_b = [&](int32_t i) { return deformed_b.data() + static_cast<std::size_t>(i) * w; };
 

@@ -12,6 +12,11 @@ std::string pair_file_name(const std::string& first_id, const std::string& secon
   return rec::join({"[", first_id, "-", second_id, "]", suffix});
 }
 
+int32_t held_steps(const CommonNodes& common_nodes, const Intermediates& intermediates) {
+  const std::size_t w = 3 * common_nodes.size();
+  return w == 0 ? 0 : static_cast<int32_t>(intermediates.size() / w);
+}
+
 void displacements(int32_t n, int32_t m, const Intermediates& intermediates,
                    std::vector<float>& dx, std::vector<float>& dy, std::vector<float>& dz) {
   const std::size_t nn = static_cast<std::size_t>(n);
@@ -179,11 +184,10 @@ void write_placed(rec::OutFile& out, const Structure& first,
 }
 
 void trajectorywriting(const std::string& first_id, const std::string& second_id,
-                       const Structure& first, int32_t step_count,
-                       const CommonNodes& common_nodes, const Intermediates& intermediates,
-                       int32_t first_model) {
+                       const Structure& first, const CommonNodes& common_nodes,
+                       const Intermediates& intermediates, int32_t first_model) {
   const auto n = static_cast<int32_t>(common_nodes.size());
-  const int32_t m = step_count;
+  const int32_t m = held_steps(common_nodes, intermediates);
   NodeMotion motion;
   node_motion(n, m, intermediates, motion);
   std::vector<PlacedRecord> records;

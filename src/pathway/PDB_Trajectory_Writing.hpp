@@ -13,15 +13,17 @@
 namespace tp {
 
 // Writes "[id1-id2]_Transition Trajectory.pdb" and its console lines from
-// the first structure `first` (loaded with its header records).  Atoms are
-// placed through the common-node numbering: the cell of common node j moves
-// with node j.
+// the first structure `first` (loaded with its header records), one model
+// per step of `intermediates`.  Atoms are placed through the common-node
+// numbering: the cell of common node j moves with node j.
 void trajectorywriting(const std::string& first_id, const std::string& second_id,
-                       const Structure& first, int32_t step_count,
-                       const CommonNodes& common_nodes, const Intermediates& intermediates,
-                       int32_t first_model);
+                       const Structure& first, const CommonNodes& common_nodes,
+                       const Intermediates& intermediates, int32_t first_model);
 
 // --- Shared with the top-energy structure file ----------------------------
+
+// The number of steps `intermediates` holds for `common_nodes`.
+int32_t held_steps(const CommonNodes& common_nodes, const Intermediates& intermediates);
 
 // Displacement of node k at step s from step 1, at (s - 1) * n + k - 1.
 void displacements(int32_t n, int32_t m, const Intermediates& intermediates,

@@ -4,12 +4,12 @@
 
 namespace tp {
 
-void top_step(int32_t step_count, const std::vector<float>& step_energies, int32_t& top,
-              float& top_energy) {
+void top_step(const std::vector<float>& step_energies, int32_t& top, float& top_energy) {
   top = 1;
   top_energy = 0.0f;
-  for (int32_t s = 1; s <= step_count; ++s) {
-    const float e = step_energies[static_cast<std::size_t>(s - 1)];
+  int32_t s = 0;
+  for (const float e : step_energies) {
+    ++s;
     if (e > top_energy) {
       top_energy = e;
       top = s;
@@ -18,16 +18,16 @@ void top_step(int32_t step_count, const std::vector<float>& step_energies, int32
 }
 
 void topengstruc(const std::string& first_id, const std::string& second_id,
-                 const Structure& first, int32_t step_count, const CommonNodes& common_nodes,
+                 const Structure& first, const CommonNodes& common_nodes,
                  const Intermediates& intermediates, const std::vector<float>& step_energies) {
   const auto n = static_cast<int32_t>(common_nodes.size());
-  const int32_t m = step_count;
+  const int32_t m = held_steps(common_nodes, intermediates);
   NodeMotion motion;
   node_motion(n, m, intermediates, motion);
 
   int32_t top = 1;
   float top_energy = 0.0f;
-  top_step(m, step_energies, top, top_energy);
+  top_step(step_energies, top, top_energy);
 
   rec::OutFile& con = rec::OutFile::console();
   con.list({"  "});

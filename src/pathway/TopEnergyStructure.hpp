@@ -12,12 +12,11 @@ namespace tp {
 
 // The first step whose energy is strictly the highest above 0.0 (1 when none
 // is), and that energy (0.0 when none is).
-void top_step(int32_t step_count, const std::vector<float>& step_energies, int32_t& top,
-              float& top_energy);
+void top_step(const std::vector<float>& step_energies, int32_t& top, float& top_energy);
 
 // Reports the top step on the console and writes "[id1-id2]_TopEngStruc.pdb".
 void topengstruc(const std::string& first_id, const std::string& second_id,
-                 const Structure& first, int32_t step_count, const CommonNodes& common_nodes,
+                 const Structure& first, const CommonNodes& common_nodes,
                  const Intermediates& intermediates, const std::vector<float>& step_energies);
 
 }  // namespace tp

@@ -181,8 +181,7 @@ void transition_pathway() {
   read_deformations(p.first_id, p.second_id, p.iteration_count, common_count, deform_a, deform_b);
   RmsdTable rmsd_table;
   float min_rmsd = 0.0f;
-  minrmsd(common_count, p.iteration_count, nodes_a, nodes_b, deform_a, deform_b, rmsd_table,
-          min_rmsd);
+  minrmsd(p.iteration_count, nodes_a, nodes_b, deform_a, deform_b, rmsd_table, min_rmsd);
   int32_t step_count = 0;
   plan_steps(p.rmsd_interval, min_rmsd, rmsd_table, p.iteration_count, common_count, step_count);
 
@@ -192,18 +191,16 @@ void transition_pathway() {
 
   // The intermediate structures.
   Intermediates intermediates;
-  interstru(common_count, p.iteration_count, step_count, p.rmsd_interval, nodes_a, nodes_b,
-            deform_a, deform_b, rmsd_table, intermediates);
+  interstru(p.iteration_count, step_count, p.rmsd_interval, nodes_a, nodes_b, deform_a, deform_b,
+            rmsd_table, intermediates);
 
   // The outputs: trajectory, movie script, energy table, top-energy structure.
-  trajectorywriting(p.first_id, p.second_id, a, step_count, common_nodes, intermediates,
-                    p.first_model);
+  trajectorywriting(p.first_id, p.second_id, a, common_nodes, intermediates, p.first_model);
   transpymol(p.first_id, p.second_id, step_count);
   std::vector<float> step_energies;
   energyevaluating(p.first_id, p.second_id, common_count, step_count, p.iteration_count,
                    intermediates, step_energies);
-  topengstruc(p.first_id, p.second_id, a, step_count, common_nodes, intermediates,
-              step_energies);
+  topengstruc(p.first_id, p.second_id, a, common_nodes, intermediates, step_energies);
 
   // The normal end.
   rec::stop();

@@ -85,7 +85,7 @@ tp::EnergyTable table_of(std::vector<float> energy, std::vector<float> eng1,
 int32_t top_of(const tp::EnergyTable& t) {
   int32_t top = 1;
   float e = 0.0f;
-  tp::top_step(static_cast<int32_t>(t.energy.size()), t.energy, top, e);
+  tp::top_step(t.energy, top, e);
   return top;
 }
 

@@ -22,7 +22,7 @@ TEST(Interstru, StraightLineInFifths) {
   const tp::RmsdTable table = {{5.0f, 5.0f}, {0.0f, 0.0f}};
   tp::Intermediates all;
   pw::begin_capture();
-  tp::interstru(2, 1, 8, 1.0f, a, b, zero, zero, table, all);
+  tp::interstru(1, 8, 1.0f, a, b, zero, zero, table, all);
   const std::string out = pw::end_capture();
   ASSERT_EQ(all.size(), 8u * 6u);
   EXPECT_EQ(step(all, 2, 1), a);
@@ -49,7 +49,7 @@ TEST(Interstru, DeformationsOnBothSidesEndExactlyAtTheStructures) {
   tp::RmsdTable table;
   float min = 0.0f;
   pw::begin_capture();
-  tp::minrmsd(1, 2, a, b, da, db, table, min);
+  tp::minrmsd(2, a, b, da, db, table, min);
   pw::end_capture();
   const float interval = 1.0f;
   const int64_t planned = tp::planned_steps(2, interval, table);
@@ -57,7 +57,7 @@ TEST(Interstru, DeformationsOnBothSidesEndExactlyAtTheStructures) {
   EXPECT_EQ(planned, 3 + 2 + tp::substeps(table[0][1], interval) + 1);
   tp::Intermediates all;
   pw::begin_capture();
-  tp::interstru(1, 2, static_cast<int32_t>(planned), interval, a, b, da, db, table, all);
+  tp::interstru(2, static_cast<int32_t>(planned), interval, a, b, da, db, table, all);
   pw::end_capture();
   const int32_t m = static_cast<int32_t>(planned);
   EXPECT_EQ(step(all, 1, 1), a);
@@ -78,7 +78,7 @@ TEST(Interstru, DisagreeingStepCountStops) {
   EXPECT_TRUE(ts::reports_then_stops(
       [&] {
         tp::Intermediates all;
-        tp::interstru(1, 1, 9, 1.0f, a, b, zero, zero, table, all);
+        tp::interstru(1, 9, 1.0f, a, b, zero, zero, table, all);
       },
       std::string(29, ' ') + "\n" + "Error! The total steps in the transition pathway, [Nstp] :     9\n" +
           "       The total steps in the transition pathway, [j]    :     8\n"));

@@ -28,7 +28,7 @@ TEST(MinRmsd, NoIterationsGivesOneZeroDeformation) {
   tp::RmsdTable table;
   float min = -1.0f;
   pw::begin_capture();
-  tp::minrmsd(2, iterations, kA, kB, da, db, table, min);
+  tp::minrmsd(iterations, kA, kB, da, db, table, min);
   const std::string out = pw::end_capture();
   EXPECT_EQ(table, (tp::RmsdTable{{5.0f, 5.0f}, {0.0f, 0.0f}}));
   EXPECT_EQ(min, 0.0f);
@@ -59,7 +59,7 @@ TEST(MinRmsd, DeformationRowsAndSmallestEntry) {
   tp::RmsdTable table;
   float min = -1.0f;
   pw::begin_capture();
-  tp::minrmsd(1, 2, a, b, da, db, table, min);
+  tp::minrmsd(2, a, b, da, db, table, min);
   pw::end_capture();
   // Gap between (7, 0, 0) and (10, 1, 0): sqrt(10).
   EXPECT_EQ(table, (tp::RmsdTable{{10.0f, std::sqrt(10.0f)}, {3.0f, 1.0f}, {4.0f, 0.0f}}));

@@ -96,7 +96,7 @@ const char* const kStep2 =
 
 TEST_F(TrajectoryTest, WholeFile) {
   pw::begin_capture();
-  tp::trajectorywriting("frst", "scnd", first(), 2, nodes, steps, 101);
+  tp::trajectorywriting("frst", "scnd", first(), nodes, steps, 101);
   const std::string console = pw::end_capture();
   const std::string helix = rec::pad(
       "HELIX    1   1 ALA A    1  SER A    3  1                                   3", 80);
@@ -113,7 +113,7 @@ TEST_F(TrajectoryTest, WholeFile) {
 
 TEST_F(TrajectoryTest, ModelNumbersTooWideForTheirColumns) {
   pw::begin_capture();
-  tp::trajectorywriting("frst", "scnd", first(), 2, nodes, steps, 999);
+  tp::trajectorywriting("frst", "scnd", first(), nodes, steps, 999);
   const std::string console = pw::end_capture();
   const std::string text = dir.read("[frst-scnd]_Transition Trajectory.pdb");
   EXPECT_NE(text.find("\nMODEL      999\n"), std::string::npos);
@@ -121,7 +121,7 @@ TEST_F(TrajectoryTest, ModelNumbersTooWideForTheirColumns) {
   EXPECT_NE(console.find("The final MODEL number is : 1000\n"), std::string::npos);
   // The largest first MODEL number does not wrap around.
   pw::begin_capture();
-  tp::trajectorywriting("frst", "scnd", first(), 2, nodes, steps, 2147483647);
+  tp::trajectorywriting("frst", "scnd", first(), nodes, steps, 2147483647);
   EXPECT_NE(pw::end_capture().find("The final MODEL number is : ****\n"), std::string::npos);
 }
 

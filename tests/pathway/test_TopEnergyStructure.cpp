@@ -23,7 +23,7 @@ TEST(TopStep, FirstStrictMaximumAboveZero) {
   for (const Case& c : cases) {
     int32_t top = -1;
     float energy = -1.0f;
-    tp::top_step(static_cast<int32_t>(c.energies.size()), c.energies, top, energy);
+    tp::top_step(c.energies, top, energy);
     EXPECT_EQ(top, c.top);
     EXPECT_EQ(energy, c.energy);
   }
@@ -33,7 +33,7 @@ class TopEnergyTest : public pw::PlacementTest {
  protected:
   std::string run(const std::vector<float>& energies, std::string& console) {
     pw::begin_capture();
-    tp::topengstruc("frst", "scnd", first(), 2, nodes, steps, energies);
+    tp::topengstruc("frst", "scnd", first(), nodes, steps, energies);
     console = pw::end_capture();
     return dir.read("[frst-scnd]_TopEngStruc.pdb");
   }

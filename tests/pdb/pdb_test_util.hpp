@@ -50,12 +50,17 @@ inline std::string starts(std::string_view s) {
 struct Loaded : pdb::Structure {
   std::string console;
 
-  // Scan and read; with `nodes` also sitepdb and sequpdb.
-  void load(std::string_view id, const pdb::LoadOptions& options, bool nodes = true) {
+  // Scan and read.
+  void read(std::string_view id, const pdb::LoadOptions& options) {
     begin_capture();
     pdb::scanpdb(id, options, *this);
     pdb::readpdb(id, options, *this);
-    if (nodes) pdb::sequpdb(id, options, pdb::sitepdb(id, options, *this), *this);
+    console = end_capture();
+  }
+  // Scan, read, sitepdb and sequpdb.
+  void load(std::string_view id, const pdb::LoadOptions& options) {
+    begin_capture();
+    pdb::load_structure(id, options, *this);
     console = end_capture();
   }
   bool has(int32_t m, int32_t c, int32_t r, int32_t a) const {

@@ -21,7 +21,7 @@ class ReadTest : public testing::Test {
   pt::Loaded load(const std::string& file, const pdb::LoadOptions& options = pdb::kPathwayLoad) {
     dir.write("1abc.pdb", file);
     pt::Loaded l;
-    l.load("1abc", options, false);
+    l.read("1abc", options);
     return l;
   }
   ts::TempDir dir;
@@ -160,7 +160,7 @@ TEST_F(ReadTest, ModelOutsideScannedRangeIsFatal) {
   EXPECT_TRUE(ts::stops(
       [] {
         pt::Loaded l;
-        l.load("1abc", pdb::kPathwayLoad, false);
+        l.read("1abc", pdb::kPathwayLoad);
       },
       1, "^Fatal: " + pt::lit("1abc.pdb, record 1: ") + ".*model 1 lies outside the scanned model range 2 to 3"));
 }
@@ -230,7 +230,7 @@ TEST_F(ReadTest, AgreesWithGemmiOnRealEntries) {
     SCOPED_TRACE(e.id);
     ts::copy_file(ts::data(e.data), dir.file(std::string(e.id) + ".pdb"));
     pt::Loaded l;
-    l.load(e.id, pdb::kPathwayLoad, false);
+    l.read(e.id, pdb::kPathwayLoad);
     EXPECT_EQ(l.range.model_high - l.range.model_low + 1, e.models);
     const std::vector<PeerAtom> peer = gemmi_atoms(python, dir.path(), std::string(e.id) + ".pdb");
     std::size_t compared = 0;

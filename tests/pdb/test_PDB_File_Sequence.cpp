@@ -123,7 +123,7 @@ TEST_F(SeqTest, MissingListGoesToTheConsoleOnly) {
     rec::OutFile log("1abc_Hessian.log");
     const pdb::LoadOptions options = pdb::logged(pdb::kAnmLoad, log);
     pt::Loaded l;
-    l.load("1abc", options, false);
+    l.read("1abc", options);
     const int32_t count = pdb::sitepdb("1abc", options, l);
     std::remove("PDB Nodes Atoms.inp");
     pdb::sequpdb("1abc", options, count, l);
@@ -140,7 +140,7 @@ TEST_F(SeqTest, ListChangedSinceTheCountStops) {
   EXPECT_TRUE(ts::stops(
       [] {
         pt::Loaded l;
-        l.load("1abc", pdb::kPathwayLoad, false);
+        l.read("1abc", pdb::kPathwayLoad);
         const int32_t count = pdb::sitepdb("1abc", pdb::kPathwayLoad, l);
         ts::write_file("PDB Nodes Atoms.inp", " CA \n N  \n====\n");
         pdb::sequpdb("1abc", pdb::kPathwayLoad, count, l);

@@ -107,7 +107,7 @@ TEST_F(SiteTest, MissingListStopsWithMessageAndLogCopy) {
     rec::OutFile log("1abc_Hessian.log");
     const pdb::LoadOptions options = pdb::logged(pdb::kAnmLoad, log);
     pt::Loaded l;
-    l.load("1abc", options, false);
+    l.read("1abc", options);
     pdb::sitepdb("1abc", options, l);
   });
   EXPECT_EQ(r.status, 1);
