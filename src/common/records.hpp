@@ -69,8 +69,13 @@ std::string_view trim(std::string_view s);
 // blanks (the I24 field without its leading blanks), for message texts.
 std::string int_text(int64_t value);
 
-// Does a file of this name exist in the working directory?
+// Does a file of this name (of any kind: a directory, a FIFO, a symbolic
+// link too) exist in the working directory?  An input that exists but is not
+// a regular file is refused when it is opened.
 bool exists(const std::string& name);
+// Removes an earlier result of this name (never a directory); nothing when
+// there is none.
+void remove_output(const std::string& name);
 
 // ---------------------------------------------------------------------------
 // Items of a write.
@@ -188,11 +193,16 @@ enum class Status { ok, end, bad };
                                  std::initializer_list<Target> targets);
 [[nodiscard]] Status list_record(std::string_view record, std::initializer_list<Target> targets);
 
-// An output file, the console or the error stream.  Opening replaces any file
-// of that name.  Records are buffered and written in large blocks; a failed
-// write is fatal, and a file closed by its destructor (at the end of its
-// scope, or while a stop unwinds) that cannot write what it holds reports it
-// on the error stream and makes the run's exit status 1.
+// An output file, the console or the error stream.  An output file is whole
+// or absent: it is written under a temporary name beside its final name (see
+// temporary_name in records_files.cpp) and renamed over the final name when it
+// is closed and every write succeeded.  Opening removes any file of the final
+// name (a symbolic link itself, never what it points to).  Records are
+// buffered and written in large blocks; a failed write is fatal and removes
+// the temporary.  A file closed by its destructor at the end of its scope is
+// completed as by close(), and one that cannot write what it holds reports it
+// on the error stream and makes the run's exit status 1; a file whose scope a
+// stop unwinds is discarded.
 class OutFile {
  public:
   OutFile() = default;
@@ -218,7 +228,11 @@ class OutFile {
   void record(std::string_view text);  // one record holding `text` as it stands
 
   void flush();
+  // Writes what is buffered and renames the file to its final name.
   void close();
+  // Ends an output file without a result: the temporary is removed and the
+  // final name stays absent.
+  void discard() noexcept;
 
   // The buffer records are appended to, for writers that format in place;
   // maybe_flush() after appending keeps it within its block.
@@ -243,7 +257,9 @@ class OutFile {
   bool owned_ = false;
   bool eager_ = false;  // flush after every record (terminal, error stream)
   bool lost_ = false;   // error stream: some file lost records, the run fails
+  int unwinding_at_open_ = 0;  // exceptions in flight when the file was opened
   std::string name_;
+  std::string temp_;  // the name the file is written under until it is closed
   std::string buf_;
 };
 

@@ -134,7 +134,7 @@ void remove_outputs(const std::string& first_id, const std::string& second_id,
         rec::join({"_Energy Evaluation[", ace(iteration_count, 2), "].dat"}),
         std::string("_TopEngStruc.pdb")}) {
     const std::string name = pair_file_name(first_id, second_id, suffix);
-    if (rec::exists(name)) std::remove(name.c_str());
+    rec::remove_output(name);
   }
 }
 

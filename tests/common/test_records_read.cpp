@@ -416,7 +416,7 @@ TEST(Files, OutputReplacesAndBuffersInBlocks) {
   EXPECT_EQ(dir.read("o.dat"), expected);
   EXPECT_TRUE(rec::exists(dir.file("o.dat")));
   EXPECT_FALSE(rec::exists(dir.file("none.dat")));
-  EXPECT_FALSE(rec::exists(dir.path()));  // a directory is not a file
+  EXPECT_TRUE(rec::exists(dir.path()));  // a directory exists: opening it is refused
 }
 
 TEST(Files, ScratchReadsBackWhatWasWritten) {

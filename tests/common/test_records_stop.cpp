@@ -112,22 +112,26 @@ TEST(Stops, FinishWritesTheConsoleBeforeTheNotice) {
   EXPECT_EQ(ts::read_file(both), " progress            1\nfailed\nbye\n");
 }
 
-TEST(Stops, UnwindingClosesTheOpenFiles) {
+TEST(Stops, UnwindingDiscardsTheOpenFiles) {
   ts::TempDir dir;
   const std::string out = dir.file("out.dat"), log = dir.file("run.log");
+  ts::write_file(out, "an earlier result\n");
   const ts::StopResult r = ts::run_to_stop([&] {
     rec::OutFile f(out);
     f.write("(A,I3)", {"n =", int32_t{5}});
     rec::OutFile g(log);
     g.record("started");
+    { rec::OutFile done(dir.file("done.dat")); done.record("complete"); }
     rec::OutFile::console().list({"progress", int32_t{1}});
     rec::stop_error("failed");
   });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.notice, "failed");
   EXPECT_EQ(r.console, " progress            1\n");
-  EXPECT_EQ(ts::read_file(out), "n =  5\n");
-  EXPECT_EQ(ts::read_file(log), "started\n");
+  // Neither the open files nor the earlier result under a final name; the
+  // file completed before the stop stays.
+  EXPECT_EQ(ts::read_file(dir.file("done.dat")), "complete\n");
+  EXPECT_EQ(ts::shell_in(dir.path(), "ls -A").out, "done.dat\n");
 }
 
 TEST(Stops, FatalDiagnosticsNameFileRecordOperationAndValue) {
@@ -233,15 +237,17 @@ TEST(Stops, AFailedWriteIsNeverASuccess) {
         f.close();
       },
       1, "^Fatal: /dev/full: write failed: no space left on device$"));
-  // Closed while a normal stop unwinds: reported at once, and the run fails.
+  // Closed by its destructor: reported at once, and the run fails.
   ts::TempDir dir;
   const std::string both = dir.file("both.txt");
   int status = -1;
   {
     BothStreamsTo to(both);
     try {
-      rec::OutFile f("/dev/full");
-      f.record("x");
+      {
+        rec::OutFile f("/dev/full");
+        f.record("x");
+      }
       rec::stop();
     } catch (const rec::Stop& s) {
       status = rec::finish(s);

@@ -291,12 +291,13 @@ TEST_F(ScanTest, MissingFileStopsWithStatusMessageAndLogCopy) {
   EXPECT_EQ(r.notice, "Stopped on error.");
   EXPECT_TRUE(r.console.starts_with(" Error: PDB file does not exists! [PDBid] : 1ab \n")) << r.console;
   EXPECT_FALSE(dir.has("1ab .pdb"));  // never created by the test for existence
-  r = ts::run_to_stop([] {
-    rec::OutFile log("x_Hessian.log");
+  rec::OutFile log("x_Hessian.log");  // outside the stopped call: it is read after close
+  r = ts::run_to_stop([&] {
     pt::use_anm_options(&log);
     scan_raw("xxxx");
   });
   pt::use_pathway_options();
+  log.close();
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.console.starts_with(" Error: PDB file does not exists! [PDBid] : xxxx\n")) << r.console;
   EXPECT_EQ(dir.read("x_Hessian.log"), " Error: PDB file does not exists! [PDBid] : xxxx\n");

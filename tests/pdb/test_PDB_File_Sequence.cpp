@@ -120,8 +120,8 @@ TEST_F(SeqTest, MissingListGoesToTheConsoleOnly) {
   dir.write("1abc.pdb", backbone("ALA", 'A', 1));
   dir.write("PDB Nodes Atoms.inp", pt::kCaList);
   const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
-  const ts::StopResult r = ts::run_to_stop([] {
-    rec::OutFile log("1abc_Hessian.log");
+  rec::OutFile log("1abc_Hessian.log");  // outside the stopped call: it is read after close
+  const ts::StopResult r = ts::run_to_stop([&] {
     pt::use_anm_options(&log);
     pt::Loaded l;
     l.load("1abc", false);
@@ -132,6 +132,7 @@ TEST_F(SeqTest, MissingListGoesToTheConsoleOnly) {
                  l.node_table, l.node_number);
   });
   pt::use_pathway_options();
+  log.close();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.notice, "Stopped on error.");
   EXPECT_TRUE(r.console.ends_with(msg)) << r.console;
