@@ -32,6 +32,11 @@ void read_identifier(rec::InFile& in, std::string& id) {
             "] can not stand in a file name: use letters, digits, _ - and . only."});
 }
 
+// The deformation vector file of a structure and an iteration.
+std::string deformation_file(const std::string& id, int32_t iteration) {
+  return rec::join({"[", id, "]_DfmVector_Iteration", ace(iteration, 2), ".xyz"});
+}
+
 }  // namespace
 
 bool valid_identifier(std::string_view id) {
@@ -85,7 +90,7 @@ void read_deformations(const std::string& first_id, const std::string& second_id
   deform_a.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   deform_b.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   auto read_file = [&](const std::string& id, int32_t i, Deformations& deform) {
-    rec::InFile in(rec::join({"[", id, "]_DfmVector_Iteration", ace(i, 2), ".xyz"}));
+    rec::InFile in(deformation_file(id, i));
     float* set = deform.data() + static_cast<std::size_t>(i - 1) * w;
     for (std::size_t j = 0; j < n; ++j) {
       int32_t ignored = 0;
@@ -151,6 +156,14 @@ void transition_pathway() {
   // Stage 1: the run parameters.
   RunParameters p;
   read_parameters(p);
+  // Every input is read before the question, these before any output file
+  // is written: the energy function, and the deformation vector files opened
+  // (they are read once the common nodes are known).
+  EnergyParameters energy_check;
+  read_energy_function(energy_check);
+  for (int32_t i = 1; i <= p.iteration_count; ++i)
+    for (const std::string& id : {p.first_id, p.second_id})
+      rec::InFile(deformation_file(id, i));
 
   pdb::LoadOptions& opt = pdb::load_options();
   opt.first_atom_slot = 1;
