@@ -65,6 +65,10 @@ bool same(std::string_view a, std::string_view b);
 // Without its trailing blanks.
 std::string_view trim(std::string_view s);
 
+// Input text as it stands in a message: control bytes and DEL escaped as
+// \xHH (ESC is \x1b), every other byte as it is.
+std::string shown(std::string_view s);
+
 // An integer as its decimal digits, with a minus sign when negative and no
 // blanks (the I24 field without its leading blanks), for message texts.
 std::string int_text(int64_t value);

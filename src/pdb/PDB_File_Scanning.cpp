@@ -56,7 +56,7 @@ void text_field(std::string_view field, std::array<char, N>& out) {
                              std::string_view value, bool integer) {
   in.fail(rec::join({"reading the ", record, " record"}),
           rec::join(
-              {"\"", value, "\" in ", where, integer ? " is not an integer" : " is not a number"}));
+              {"\"", rec::shown(value), "\" in ", where, integer ? " is not an integer" : " is not a number"}));
 }
 
 // A field that is certainly a valid Fw.d number: blanks, an optional sign,
@@ -111,9 +111,9 @@ void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& 
 }
 
 // Free-form read of (text, integer) from one record: values end at a blank, a
-// comma, a slash or the record's end; one comma (with blanks around it) or a
-// run of blanks separates two values, two commas in a row leave a null value,
-// a slash ends the read, and r*v stands for r copies of v.
+// comma, a slash or the record's end; any run of blanks and commas separates
+// two values (there are no null values), a slash ends the read, and r*v
+// stands for r copies of v.
 bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& model) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   auto ends_value = [&](char c) { return blank(c) || c == ',' || c == '/'; };
@@ -123,12 +123,7 @@ bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& mo
   // The text value: the record begins with "MODEL", so it is not quoted.
   while (i < n && !ends_value(line[i])) ++i;
   // The separator after it.
-  while (i < n && blank(line[i])) ++i;
-  if (i < n && line[i] == ',') {
-    ++i;
-    while (i < n && blank(line[i])) ++i;
-    if (i < n && line[i] == ',') return false;  // null value
-  }
+  while (i < n && (blank(line[i]) || line[i] == ',')) ++i;
   if (i < n && line[i] == '/') return false;
   if (i >= n) {
     in.fail("reading the MODEL record free-form", "the record ends before the model number");
@@ -141,8 +136,9 @@ bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& mo
     if (!rec::to_int(value.substr(0, star), repeat) || repeat <= 0 || star == 0) {
       bad_number(in, "MODEL", "the model number (free-form integer)", value, true);
     }
+    if (star + 1 == value.size())  // r* without its value
+      bad_number(in, "MODEL", "the model number (free-form integer)", value, true);
     value = value.substr(star + 1);
-    if (value.empty()) return false;  // r* : r null values
   }
   int32_t v = 0;
   if (!rec::to_int(value, v))
@@ -182,7 +178,7 @@ constexpr int32_t kMaxSheet = 999;
   if (load_status == kStatusNoFile) detail::no_pdb_file(pdb_id);
   if (load_status == kStatusBadChain) {
     detail::say_list({"Error: there is something wrong with the Chain Name [A1] : ",
-                      std::string_view(&chain, 1)});
+                      rec::shown(std::string_view(&chain, 1))});
   } else {
     detail::say_list({"Error: structure load status ", load_status});
   }

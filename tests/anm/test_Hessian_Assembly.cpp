@@ -317,18 +317,29 @@ TEST(HessianAssembly, CoincidentNodesOutOfContactAreFine) {
   EXPECT_EQ(d.read("zero_Hessian.dat"), "");
 }
 
-TEST(HessianAssembly, ElementsThatAreNotNumbersAreReported) {
-  AnmDir d;
-  d.list({"infk"});
-  d.params("5.0", "inf");
-  d.write("infk.xyz", "2\n0 0 0\n2 0 0\n");
-  const auto r = d.run();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Error! The Hessian element (1, 1) of [infk] is not a finite number "
-                       "(diagonal block of node 1): no Hessian matrix is written.\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_FALSE(d.has("infk_Hessian.dat"));
+TEST(HessianAssembly, ParametersThatAreNotNumbersAreRefused) {
+  // NaN and Inf are words, not numbers; a value beyond the 4-byte range is
+  // said to be so.
+  const struct {
+    const char* force;
+    const char* detail;
+  } cases[] = {
+      {"inf", "\"inf\" is not a number"},
+      {"NaN", "\"NaN\" is not a number"},
+      {"1e39", "\"1e39\" is out of range for a 4-byte real"},
+  };
+  for (const auto& c : cases) {
+    AnmDir d;
+    d.list({"infk"});
+    d.params("5.0", c.force);
+    d.write("infk.xyz", "2\n0 0 0\n2 0 0\n");
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string("Fatal: runANM.inp, record 2: free-form read of a real: ") + c.detail),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(d.has("infk_Hessian.dat"));
+  }
 }
 
 TEST(HessianAssembly, StructureWithoutNodeSitesIsReported) {

@@ -69,13 +69,18 @@ TEST(HessianXyz, FewerNodesThanTheCountAreReportedWithBothCounts) {
 }
 
 TEST(HessianXyz, AValueThatIsNotANumberEndsTheRouteWithoutAFurtherLine) {
-  // The common molecular format: a comment line and element symbols.
-  const Outcome o = run_nodes("2\ncomment line\nC 1.0 2.0 3.0\nC 2.0 2.0 3.0\n");
-  const std::string want = lines({kCountLine + right("2", 12), blanks(4)});
-  EXPECT_EQ(o.run.out, want);
-  EXPECT_EQ(o.log, want);
-  EXPECT_FALSE(o.hessian);
-  EXPECT_EQ(o.run.status, 1);
+  // The common molecular format (a comment line and element symbols), and
+  // the words Inf and NaN, which are no numbers either.
+  for (const char* nodes : {"2\ncomment line\nC 1.0 2.0 3.0\nC 2.0 2.0 3.0\n",
+                            "2\n0 0 inf\n1 0 0\n", "2\n0 0 0\nNaN 0 0\n"}) {
+    SCOPED_TRACE(nodes);
+    const Outcome o = run_nodes(nodes);
+    const std::string want = lines({kCountLine + right("2", 12), blanks(4)});
+    EXPECT_EQ(o.run.out, want);
+    EXPECT_EQ(o.log, want);
+    EXPECT_FALSE(o.hessian);
+    EXPECT_EQ(o.run.status, 1);
+  }
 }
 
 TEST(HessianXyz, NodeValuesMaySpreadOverLinesAndExtraLinesAreIgnored) {

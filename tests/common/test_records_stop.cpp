@@ -165,6 +165,40 @@ TEST(Stops, FatalDiagnosticsNameFileRecordOperationAndValue) {
          in.list({n});
        },
        "n\\.xyz, record 1: free-form read of an integer: \"2\\.5\" is not an integer$"},
+      // Values beyond the target's range, control bytes escaped, r* alone.
+      {"n.xyz", "2147483648\n",
+       [](rec::InFile& in) {
+         int32_t n = 0;
+         in.list({n});
+       },
+       "n\\.xyz, record 1: free-form read of an integer: \"2147483648\" is out of range for a 4-byte "
+       "integer$"},
+      {"n.xyz", "1 2 3.5e38\n",
+       [](rec::InFile& in) {
+         double x = 0;
+         float y = 0, z = 0;
+         in.list({x, y, z});
+       },
+       "n\\.xyz, record 1: free-form read of a real: \"3\\.5e38\" is out of range for a 4-byte real$"},
+      {"runANM.inp", "\x1b[31m\a\n",
+       [](rec::InFile& in) {
+         float c = 0;
+         in.list({c});
+       },
+       "runANM\\.inp, record 1: free-form read of a real: \"\\\\x1b\\[31m\\\\x07\" is not a number$"},
+      {"runANM.inp", "3* 15.0\n",
+       [](rec::InFile& in) {
+         float c = 0;
+         in.list({c});
+       },
+       "runANM\\.inp, record 1: free-form read of a real: \"3\\*\" is a repeat count without a value$"},
+      {"palette.dat", " 99999999999\n",
+       [](rec::InFile& in) {
+         int32_t big = 0;
+         in.read("(I12)", {big});
+       },
+       "palette\\.dat, record 1: read with layout \"\\(I12\\)\": \" 99999999999\" in I12 is out of range "
+       "for a 4-byte integer$"},
       {"palette.dat", "red              1.x0    0.00    0.00\n",
        [](rec::InFile& in) {
          std::string name;

@@ -232,8 +232,7 @@ TEST(ModelNumber, FreeFormTextThenInteger) {
       {"MODEL 8/", true, 8},
       {"MODEL 9,", true, 9},
       {"MODEL /", false, 0},
-      {"MODEL,,", false, 0},
-      {"MODEL 3*", false, 0},
+      {"MODEL,, 5", true, 5},  // no null values: commas only separate
       {"MODELX 10", true, 10},
   };
   for (const auto& c : cases) {
@@ -253,7 +252,8 @@ TEST(ModelNumber, FreeFormTextThenInteger) {
 TEST(ModelNumber, MissingOrInvalidNumberIsFatal) {
   ts::TempDir dir;
   ts::ScopedCwd cwd(dir.path());
-  const char* bad[] = {"MODEL", "MODEL    ", "MODEL1", "MODEL 1.0", "MODEL x2", "MODEL ,"};
+  const char* bad[] = {"MODEL",    "MODEL    ", "MODEL1",  "MODEL 1.0",
+                       "MODEL x2", "MODEL ,",   "MODEL,,", "MODEL 3*"};
   for (const char* line : bad) {
     dir.write("m.pdb", std::string(line) + "\n");
     EXPECT_TRUE(ts::stops(
@@ -270,11 +270,13 @@ TEST(ModelNumber, MissingOrInvalidNumberIsFatal) {
 }
 
 TEST_F(ScanTest, InvalidChainStopsWithStatusMessage) {
-  for (char chain : {'a', '*', '\t'}) {
+  for (char chain : {'a', '*', '\t', '\x1b'}) {
     dir.write("bad0.pdb",
               backbone("ALA", 'A', 1) + backbone("ALA", chain, 2) + backbone("ALA", 'A', 3));
+    // Control bytes are shown escaped.
+    const std::string shown = chain == '\t' ? "\\x09" : chain == '\x1b' ? "\\x1b" : std::string(1, chain);
     const std::string msg =
-        std::string(" Error: there is something wrong with the Chain Name [A1] : ") + chain + "\n";
+        std::string(" Error: there is something wrong with the Chain Name [A1] : ") + shown + "\n";
     const ts::StopResult r = ts::run_to_stop([] { scan_raw("bad0"); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.notice, "Stopped on error.");
