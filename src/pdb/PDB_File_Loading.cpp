@@ -7,6 +7,7 @@ void load_structure(std::string_view pdb_id, Structure& s, bool with_headers) {
   s.load_status = kStatusOk;
   scanpdb(pdb_id, s.range, s.helix_count, s.sheet_count, s.strand_count, s.turn_count,
           s.load_status);
+  check_grid_budget(pdb_id, s.range);
   s.atom_name.create(pdb_id, s.range);
   s.residue_name.create(pdb_id, s.range);
   s.coord_x.create(pdb_id, s.range);

@@ -2,6 +2,8 @@
 // secondary-structure counts; the library settings; the ATOM and MODEL
 // record readers and the console and check helpers shared with the other
 // source units of the library.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -149,6 +151,39 @@ bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& mo
 
 }  // namespace detail
 
+int64_t grid_bytes(const Range& r) {
+  // The grids of a load: atom and residue names, x, y, z, temperature
+  // factor, residue class, node number.
+  constexpr int64_t kPerElement = sizeof(AtomName) + sizeof(ResidueName) + 4 * sizeof(float) +
+                                  2 * sizeof(int32_t);
+  auto extent = [](int32_t lo, int32_t hi) { return hi < lo ? int64_t{0} : int64_t{hi} - lo + 1; };
+  int64_t n = kPerElement;
+  for (int64_t e : {extent(r.model_low, r.model_high), extent(r.chain_low, r.chain_high),
+                    extent(r.residue_low, r.residue_high), extent(r.atom_low, r.atom_high)}) {
+    if (e == 0) return 0;
+    if (n > INT64_MAX / e) return -1;
+    n *= e;
+  }
+  return n;
+}
+
+void check_grid_budget(std::string_view pdb_id, const Range& r) {
+  using detail::int_text;
+  const int64_t bytes = grid_bytes(r);
+  const int64_t budget = std::max(kGridBytesFloor, r.atom_records > INT64_MAX / kGridBytesPerAtom
+                                                       ? INT64_MAX
+                                                       : r.atom_records * kGridBytesPerAtom);
+  if (bytes >= 0 && bytes <= budget) return;
+  auto span = [](int32_t lo, int32_t hi) { return rec::join({int_text(lo), " to ", int_text(hi)}); };
+  rec::stop_error(rec::join(
+      {"Error! The structure arrays of [", detail::pdb_file(pdb_id), "] would need ",
+       bytes < 0 ? std::string("more than 2^63") : int_text(bytes), " bytes for models ",
+       span(r.model_low, r.model_high), ", chains ", span(r.chain_low, r.chain_high),
+       ", residues ", span(r.residue_low, r.residue_high), " and atom slots ",
+       span(r.atom_low, r.atom_high), ": more than the ", int_text(budget), " bytes allowed for ",
+       int_text(r.atom_records), " ATOM records; renumber the residues or split the models."}));
+}
+
 void grid_too_large(std::string_view pdb_id, int64_t elements) {
   using detail::int_text;
   const std::string file = detail::pdb_file(pdb_id);
@@ -197,6 +232,7 @@ void scanpdb(std::string_view pdb_id, Range& range, int32_t& helix_count, int32_
   range.residue_high = -999;
   range.atom_low = load_options().first_atom_slot;
   range.atom_high = 100;
+  range.atom_records = 0;
 
   const std::string id = rec::pad(pdb_id, 4);
   const std::string file = detail::pdb_file(pdb_id);
@@ -219,6 +255,7 @@ void scanpdb(std::string_view pdb_id, Range& range, int32_t& helix_count, int32_
           range.model_high = std::max(range.model_high, model);
         }
       } else if (detail::starts_with(line, "ATOM")) {
+        ++range.atom_records;
         detail::read_atom_record(in, line, atom, false);  // the scan needs no coordinates
         if (residue_class_of(atom.residue_name) > 0) {
           range.residue_low = std::min(range.residue_low, atom.residue);

@@ -133,6 +133,47 @@ TEST(Faults, SymlinkedOutputNamesAreReplacedNotFollowed) {
   }
 }
 
+TEST(Faults, InputsThatWouldFloodMemoryOrDiskAreRefused) {
+  // 70 bytes whose index ranges span 3 models, 36 chains and 11000 residue
+  // numbers; a coil length that cuts the springs into 0.001 Å pieces.
+  const std::string tiny = "MODEL 1\nATOM      1  CA  ALA A-999\nMODEL 3\nATOM      2  CA  ALA 99999\n";
+  const struct {
+    const Program& program;
+    const char* notice;
+    std::set<std::string> whole;
+  } cases[] = {
+      {kAnm, "Error! The structure arrays of [tiny.pdb] would need 3719289852 bytes", {}},
+      {kPathway, "Error! The structure arrays of [tiny.pdb] would need 3682465200 bytes", {}},
+      {kAnm, "Error! The network drawing of [1ubi] would have more than 4000000 spring pieces",
+       {"1ubi_Hessian.dat", "1ubi_Hessian.log"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    Workdir w(c.program);
+    // The file to edit, what to find in it and what to put in its place.
+    auto edit = [&w](const std::string& name, const std::string& from, const std::string& to) {
+      std::string text = w.tmp.read(name);
+      w.tmp.write(name, text.replace(text.find(from), from.size(), to));
+    };
+    if (c.whole.empty()) {
+      w.tmp.write("tiny.pdb", tiny);
+      w.inputs.insert("tiny.pdb");
+      if (&c.program == &kAnm) {
+        w.tmp.write("PDBList.inp", "tiny\n====\n");
+      } else {
+        edit("Transition_Pathway.inp", "ubq1", "tiny");
+        edit("Transition_Pathway.inp", "\n2\n", "\n0\n");  // no deformation files
+      }
+    } else {
+      edit("Network_illustration.inp", "\n2.5\n", "\n0.001\n");
+    }
+    const ts::RunResult r = w.run();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.notice), std::string::npos) << r.err;
+    expect_only_whole_files(w, c.whole);
+  }
+}
+
 TEST(Faults, AFullDiskLeavesNoPartialOrStaleResult) {
   // 100 blocks of 512 bytes: the Hessian (1.1 MB) and the trajectory (80 kB)
   // do not fit; the logs and listings do.
