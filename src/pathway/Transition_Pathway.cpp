@@ -27,7 +27,7 @@ const char* const kParameterFile = "Transition_Pathway.inp";
 void read_identifier(rec::InFile& in, std::string& id) {
   in.read("(A4)", {rec::Target(id, 4)});
   if (!valid_identifier(id))
-    refuse({"Error! The structure identifier [", id, "] on line ",
+    refuse({"Error! The structure identifier [", rec::shown(id), "] on line ",
             rec::int_text(in.record_number()), " of [", kParameterFile,
             "] can not stand in a file name: use letters, digits, _ - and . only."});
 }

@@ -5,9 +5,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "support/scratch.hpp"
+#include "support/stop_check.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -415,6 +417,34 @@ TEST(Files, OutputReplacesAndBuffersInBlocks) {
   EXPECT_TRUE(rec::exists(dir.file("o.dat")));
   EXPECT_FALSE(rec::exists(dir.file("none.dat")));
   EXPECT_TRUE(rec::exists(dir.path()));  // a directory exists: opening it is refused
+}
+
+TEST(Files, OutputIsWholeOrAbsent) {
+  ts::TempDir dir;
+  auto listing = [&] { return ts::shell_in(dir.path(), "ls -A").out; };
+  dir.write("o.dat", "an earlier result\n");
+  {
+    rec::OutFile out(dir.file("o.dat"));
+    out.record("new");
+    out.flush();
+    // While it is written: a temporary name only, the earlier result gone.
+    const std::string names = listing();
+    EXPECT_TRUE(names.starts_with(".o.dat~") && names.size() == 14) << names;
+    out.close();
+  }
+  EXPECT_EQ(listing(), "o.dat\n");
+  EXPECT_EQ(dir.read("o.dat"), "new\n");
+  {
+    rec::OutFile out(dir.file("o.dat"));
+    out.record("given up");
+    out.discard();
+  }
+  EXPECT_EQ(listing(), "");
+  // A name that is a directory is refused, and left alone.
+  std::filesystem::create_directory(dir.file("d.dat"));
+  EXPECT_TRUE(ts::stops([&] { rec::OutFile out(dir.file("d.dat")); }, 1,
+                        "d\\.dat: cannot open for writing: is a directory, not a regular file$"));
+  EXPECT_EQ(listing(), "d.dat\n");
 }
 
 TEST(Files, AByteOrderMarkIsNotPartOfTheFirstRecord) {
