@@ -23,9 +23,9 @@ namespace rec {
 
 // ---------------------------------------------------------------------------
 // Stops.  A stop is thrown: it unwinds to the program's main, which ends the
-// process with it (see finish).  The output files met on the way are flushed
-// and closed by their destructors, so what they hold is on disk before the
-// notice is written.
+// process with it (see finish).  The output files still open on the way are
+// discarded by their destructors: a stopped run leaves no partial file under
+// a final name.
 
 struct Stop {
   int status;          // exit status of the process
@@ -206,7 +206,8 @@ enum class Status { ok, end, bad };
 // the temporary.  A file closed by its destructor at the end of its scope is
 // completed as by close(), and one that cannot write what it holds reports it
 // on the error stream and makes the run's exit status 1; a file whose scope a
-// stop unwinds is discarded.
+// stop unwinds is discarded.  A character device (/dev/null) is written in
+// place; a final name that is a directory, FIFO or socket is refused.
 class OutFile {
  public:
   OutFile() = default;
