@@ -56,9 +56,15 @@ void text_field(std::string_view field, std::array<char, N>& out) {
 // "columns 23-26 (residue sequence number, I4)".
 [[noreturn]] void bad_number(const rec::InFile& in, std::string_view record, std::string_view where,
                              std::string_view value, bool integer) {
+  // An integer field of digits only (and a sign) is beyond the 4-byte range.
+  std::string_view digits = value.substr(std::min(value.find_first_not_of(' '), value.size()));
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  const bool range = integer && digits.find_first_of("0123456789") != std::string_view::npos &&
+                     digits.find_first_not_of("0123456789 ") == std::string_view::npos;
   in.fail(rec::join({"reading the ", record, " record"}),
-          rec::join(
-              {"\"", rec::shown(value), "\" in ", where, integer ? " is not an integer" : " is not a number"}));
+          rec::join({"\"", rec::shown(value), "\" in ", where,
+                     range ? " is out of range for a 4-byte integer"
+                           : integer ? " is not an integer" : " is not a number"}));
 }
 
 // A field that is certainly a valid Fw.d number: blanks, an optional sign,

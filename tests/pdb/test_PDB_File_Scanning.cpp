@@ -254,10 +254,23 @@ TEST(ModelNumber, FreeFormTextThenInteger) {
 TEST(ModelNumber, MissingOrInvalidNumberIsFatal) {
   ts::TempDir dir;
   ts::ScopedCwd cwd(dir.path());
-  const char* bad[] = {"MODEL",    "MODEL    ", "MODEL1",  "MODEL 1.0",
-                       "MODEL x2", "MODEL ,",   "MODEL,,", "MODEL 3*"};
-  for (const char* line : bad) {
-    dir.write("m.pdb", std::string(line) + "\n");
+  const struct {
+    const char* line;
+    const char* detail;  // the end of the notice
+  } bad[] = {
+      {"MODEL", "the record ends before the model number$"},
+      {"MODEL    ", "the record ends before the model number$"},
+      {"MODEL1", ""},
+      {"MODEL 1.0", "\"1\\.0\" in the model number \\(free-form integer\\) is not an integer$"},
+      {"MODEL x2", "is not an integer$"},
+      {"MODEL ,", ""},
+      {"MODEL,,", ""},
+      {"MODEL 3*", "\"3\\*\" in the model number \\(free-form integer\\) is not an integer$"},
+      {"MODEL 2147483648", "\"2147483648\" in the model number \\(free-form integer\\) is out of range for a "
+                           "4-byte integer$"},
+  };
+  for (const auto& c : bad) {
+    dir.write("m.pdb", std::string(c.line) + "\n");
     EXPECT_TRUE(ts::stops(
         [] {
           rec::InFile in("m.pdb");
@@ -266,8 +279,8 @@ TEST(ModelNumber, MissingOrInvalidNumberIsFatal) {
           int32_t m = 0;
           pdb::detail::read_model_number(in, l, m);
         },
-        1, "^Fatal: m\\.pdb, record 1: "))
-        << line;
+        1, std::string("^Fatal: m\\.pdb, record 1: .*") + c.detail))
+        << c.line;
   }
 }
 
