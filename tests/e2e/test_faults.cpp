@@ -107,6 +107,29 @@ TEST(Faults, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
   }
 }
 
+TEST(Faults, ByteOrderMarksAreSkipped) {
+  // A byte-order mark before a HEADER record, a node name, an identifier:
+  // the run writes what it writes without them.
+  const struct {
+    const Program& program;
+    std::set<std::string> marked;
+  } cases[] = {
+      {kAnm, {"PDBList.inp", "PDB Nodes Atoms.inp", "1ubi.pdb"}},
+      {kPathway, {"Transition_Pathway.inp", "PDB Nodes Atoms.inp", "ubq1.pdb"}},
+  };
+  for (const auto& c : cases) {
+    Workdir w(c.program);
+    for (const std::string& name : c.marked) w.tmp.write(name, "\xEF\xBB\xBF" + w.tmp.read(name));
+    const ts::RunResult r = w.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected(c.program, "console.out"));
+    std::set<std::string> all = names_in(std::string(EXPECTED_DIR) + "/" + c.program.example);
+    all.erase("console.out");
+    EXPECT_EQ(w.left(), all);
+    expect_only_whole_files(w, all);
+  }
+}
+
 TEST(Faults, SymlinkedOutputNamesAreReplacedNotFollowed) {
   const struct {
     const Program& program;
