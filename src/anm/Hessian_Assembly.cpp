@@ -110,7 +110,7 @@ double hessian_rounding(double value) {
 
 void remove_hessian_file(std::string_view pdb_id) {
   const std::string name = hessian_file(pdb_id);
-  if (rec::exists(name)) std::remove(name.c_str());
+  rec::remove_output(name);
 }
 
 void report_no_nodes(std::string_view pdb_id, rec::OutFile& log) {
@@ -211,6 +211,7 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
         bad_j = j;
       }
     }
+  if (bad_i >= 0) out.discard();
   out.close();
   if (bad_i >= 0)
     return fail(rec::join(

@@ -23,6 +23,10 @@ struct Rgb {
   float r = 1.0f, g = 1.0f, b = 1.0f;
 };
 
+// Most spring pieces a drawing may have: four lines and about 320 bytes
+// each, some 1.3 GB in all.
+constexpr int64_t kMaxSpringPieces = 4000000;
+
 }  // namespace
 
 void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
@@ -71,6 +75,25 @@ void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
                                ": no network drawing"}));
 
   const std::string id = rec::pad(pdb_id, 4);
+  // The springs are counted before anything is written: every ordered pair
+  // (a, b) in contact is drawn as trunc(d / coil length) pieces; none at all
+  // for a coil length of 0 or less, or a piece count that is not a number or
+  // beyond the integer range.
+  const double coil = static_cast<double>(coil_length);
+  auto pieces_of = [&](int32_t a, int32_t b) {
+    const double pieces = std::trunc(std::sqrt(pair_r2(x, y, z, a, b)) / coil);
+    return pieces >= 1.0 && pieces <= 2147483647.0 ? static_cast<int32_t>(pieces) : 0;
+  };
+  if (coil > 0.0) {
+    int64_t total = 0;
+    for (int32_t a = 0; a < node_count && total <= kMaxSpringPieces; ++a)
+      for (int64_t p = contacts.start[a]; p < contacts.start[a + 1]; ++p)
+        total += pieces_of(a, contacts.index[p]);
+    if (total > kMaxSpringPieces)
+      rec::stop_error(rec::join({"Error! The network drawing of [", id, "] would have more than ",
+                                 rec::int_text(kMaxSpringPieces), " spring pieces: give a longer ",
+                                 "coil length in [", kFile, "]: no network drawing"}));
+  }
   rec::OutFile py(rec::join({id, "_network.py"}));
   auto line = [&](std::string_view text) { py.write("(A)", {rec::pad(text, 23)}); };
 
@@ -97,8 +120,7 @@ void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
 
   // Springs: every ordered pair (a, b) in contact, a in the outer and b in
   // the inner loop, the pieces running from node b towards node a, of about
-  // one coil length each; none at all for a coil length of 0 or less.
-  const double coil = static_cast<double>(coil_length);
+  // one coil length each.
   if (coil > 0.0) {
     //   "     CYLINDER, " then x1, y1, z1, x2, y2, z2, radius as F10.5, each + ","
     static const rec::Format kCylinder("(A,7(F10.5,A1) )");
@@ -115,12 +137,7 @@ void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
     for (int32_t a = 0; a < node_count; ++a) {
       for (int64_t p = contacts.start[a]; p < contacts.start[a + 1]; ++p) {
         const int32_t b = contacts.index[p];
-        const double d = std::sqrt(pair_r2(x, y, z, a, b));
-        // A piece count that is not a number or beyond the integer range
-        // draws nothing either.
-        const double pieces = std::trunc(d / coil);
-        if (!(pieces >= 1.0 && pieces <= 2147483647.0)) continue;
-        const int32_t n = static_cast<int32_t>(pieces);
+        const int32_t n = pieces_of(a, b);
         const double nf = static_cast<double>(static_cast<float>(n));
         const double pa[3] = {x[a], y[a], z[a]};
         const double pb[3] = {x[b], y[b], z[b]};

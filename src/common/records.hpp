@@ -22,9 +22,9 @@ namespace rec {
 
 // ---------------------------------------------------------------------------
 // Stops.  A stop is thrown: it unwinds to the program's main, which ends the
-// process with it (see finish).  The output files met on the way are flushed
-// and closed by their destructors, so what they hold is on disk before the
-// notice is written.
+// process with it (see finish).  The output files still open on the way are
+// discarded by their destructors: a stopped run leaves no partial file under
+// a final name.
 
 struct Stop {
   int status;          // exit status of the process
@@ -64,12 +64,21 @@ bool same(std::string_view a, std::string_view b);
 // Without its trailing blanks.
 std::string_view trim(std::string_view s);
 
+// Input text as it stands in a message: control bytes and DEL escaped as
+// \xHH (ESC is \x1b), every other byte as it is.
+std::string shown(std::string_view s);
+
 // An integer as its decimal digits, with a minus sign when negative and no
 // blanks (the I24 field without its leading blanks), for message texts.
 std::string int_text(int64_t value);
 
-// Does a file of this name exist in the working directory?
+// Does a file of this name (of any kind: a directory, a FIFO, a symbolic
+// link too) exist in the working directory?  An input that exists but is not
+// a regular file is refused when it is opened.
 bool exists(const std::string& name);
+// Removes an earlier result of this name (never a directory); nothing when
+// there is none.
+void remove_output(const std::string& name);
 
 // ---------------------------------------------------------------------------
 // Items of a write.
@@ -202,11 +211,17 @@ enum class Status { ok, end, bad };
                                  std::initializer_list<Target> targets);
 [[nodiscard]] Status list_record(std::string_view record, std::initializer_list<Target> targets);
 
-// An output file, the console or the error stream.  Opening replaces any file
-// of that name.  Records are buffered and written in large blocks; a failed
-// write is fatal, and a file closed by its destructor (at the end of its
-// scope, or while a stop unwinds) that cannot write what it holds reports it
-// on the error stream and makes the run's exit status 1.
+// An output file, the console or the error stream.  An output file is whole
+// or absent: it is written under a temporary name beside its final name (see
+// temporary_name in records_files.cpp) and renamed over the final name when it
+// is closed and every write succeeded.  Opening removes any file of the final
+// name (a symbolic link itself, never what it points to).  Records are
+// buffered and written in large blocks; a failed write is fatal and removes
+// the temporary.  A file closed by its destructor at the end of its scope is
+// completed as by close(), and one that cannot write what it holds reports it
+// on the error stream and makes the run's exit status 1; a file whose scope a
+// stop unwinds is discarded.  A character device (/dev/null) is written in
+// place; a final name that is a directory, FIFO or socket is refused.
 class OutFile {
  public:
   OutFile() = default;
@@ -232,7 +247,11 @@ class OutFile {
   void record(std::string_view text);  // one record holding `text` as it stands
 
   void flush();
+  // Writes what is buffered and renames the file to its final name.
   void close();
+  // Ends an output file without a result: the temporary is removed and the
+  // final name stays absent.
+  void discard() noexcept;
 
   // The buffer records are appended to, for writers that format in place;
   // maybe_flush() after appending keeps it within its block.
@@ -255,9 +274,11 @@ class OutFile {
 
   int fd_ = -1;
   bool owned_ = false;
-  bool eager_ = false;  // flush after every record (a terminal)
+  bool eager_ = false;  // flush after every record (terminal, error stream)
   bool lost_ = false;   // console: some file lost records, the run fails
+  int unwinding_at_open_ = 0;  // exceptions in flight when the file was opened
   std::string name_;
+  std::string temp_;  // the name the file is written under until it is closed
   std::string buf_;
   LayoutCache layouts_;
 };

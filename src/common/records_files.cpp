@@ -2,6 +2,8 @@
 // record by record.
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <random>
 #include <string>
 
 #include <fcntl.h>
@@ -48,12 +50,41 @@ std::string layout_operation(const Format& f) {
   return "read with layout " + quoted(f.descriptor());
 }
 
+// What a file that is not a regular file is, for the refusal of an input.
+const char* not_regular(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory, not a regular file";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+  return "is not a regular file";
+}
+
+// The temporary name an output is written under: in the directory of the
+// final name, a leading dot, the final name, '~' and six random characters.
+// No input can have it: inputs are fixed names and identifier-based names,
+// and an identifier holds no '~'.
+std::string temporary_name(const std::string& name) {
+  static std::mt19937_64 rng{std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32)};
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::size_t slash = name.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::string t = name.substr(0, base) + "." + name.substr(base) + "~";
+  for (int i = 0; i < 6; ++i) t.push_back(kChars[rng() % (sizeof kChars - 1)]);
+  return t;
+}
+
 }  // namespace
 
 bool exists(const std::string& name) {
   if (name.empty()) return false;
   struct stat st;
-  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::lstat(name.c_str(), &st) == 0;
+}
+
+void remove_output(const std::string& name) {
+  struct stat st;
+  if (name.empty() || ::lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+  ::unlink(name.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -65,8 +96,13 @@ OutFile::OutFile(int fd, const char* name, bool eager) : fd_(fd), owned_(false),
 
 OutFile::~OutFile() {
   if (fd_ < 0 || !owned_) return;
-  // Never throws: the file may be closed by a stop on its way to main.  What
-  // cannot be written is reported, and the run fails.
+  // Never throws.  A file whose scope a stop unwinds is not known to be
+  // complete: its temporary is removed and its final name stays absent.
+  if (std::uncaught_exceptions() > unwinding_at_open_) {
+    discard();
+    return;
+  }
+  // What cannot be written is reported, and the run fails.
   std::string why;
   bool ok = flush_raw(why);
   if (::close(fd_) != 0 && errno != EINTR && ok) {
@@ -77,6 +113,14 @@ OutFile::~OutFile() {
     }
   }
   fd_ = -1;
+  if (ok && !temp_.empty() && ::rename(temp_.c_str(), name_.c_str()) != 0) {
+    ok = false;
+    try {
+      why = reason(errno);
+    } catch (...) {
+    }
+  }
+  if (!ok && !temp_.empty()) ::unlink(temp_.c_str());
   if (ok) return;
   OutFile& console = OutFile::console();
   std::string ignored;
@@ -101,12 +145,39 @@ OutFile& OutFile::error() {
 
 void OutFile::open(const std::string& name) {
   if (fd_ >= 0) close();
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fatal(name, 0, "cannot open for writing", reason(errno));
+  struct stat st;
+  const bool present = ::lstat(name.c_str(), &st) == 0;
+  std::string temp;
+  int fd = -1;
+  if (present && S_ISCHR(st.st_mode)) {
+    // A device (/dev/null) is written in place.
+    fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fatal(name, 0, "cannot open for writing", reason(errno));
+  } else {
+    if (present && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      fatal(name, 0, "cannot open for writing", not_regular(st.st_mode));
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+      temp = temporary_name(name);
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) fatal(name, 0, "cannot open for writing", reason(errno));
+    // An earlier file of the final name goes now, as a truncation would take
+    // its content: a run that fails leaves no stale result.  A symbolic link
+    // is removed, never followed.
+    if (present && ::unlink(name.c_str()) != 0 && errno != ENOENT) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      fatal(name, 0, "cannot open for writing", reason(err));
+    }
+  }
   fd_ = fd;
   owned_ = true;
   eager_ = false;
+  unwinding_at_open_ = std::uncaught_exceptions();
   name_ = name;
+  temp_ = std::move(temp);
   buf_.clear();
   buf_.reserve(kFlushAt + 4096);
 }
@@ -130,11 +201,20 @@ bool OutFile::flush_raw(std::string& why) noexcept {
 
 void OutFile::write_failed(const std::string& why) {
   std::string m = "Fatal: " + name_ + ": write failed: " + why;
-  if (owned_) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  if (owned_) discard();
   throw Stop{1, std::move(m)};
+}
+
+void OutFile::discard() noexcept {
+  if (fd_ < 0) return;
+  if (!owned_) {
+    buf_.clear();
+    return;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  buf_.clear();
 }
 
 void OutFile::flush() {
@@ -151,9 +231,15 @@ void OutFile::close() {
     if (::close(fd_) != 0 && errno != EINTR) {
       const int err = errno;
       fd_ = -1;
-      write_failed(reason(err));
+      if (!temp_.empty()) ::unlink(temp_.c_str());
+      throw Stop{1, "Fatal: " + name_ + ": write failed: " + reason(err)};
     }
     fd_ = -1;
+    if (!temp_.empty() && ::rename(temp_.c_str(), name_.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(temp_.c_str());
+      throw Stop{1, "Fatal: " + name_ + ": write failed: " + reason(err)};
+    }
   }
 }
 
@@ -205,16 +291,19 @@ InFile& InFile::console() {
 void InFile::open(const std::string& name) {
   close();
   name_ = name;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never blocking in the open (a FIFO would wait for a writer); anything
+  // but a regular file is refused.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fatal(name, 0, "cannot open for reading", reason(errno));
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = errno;
+    const bool stat_ok = ::fstat(fd, &st) == 0;
     ::close(fd);
-    fatal(name, 0, "cannot open for reading", reason(EISDIR));
+    fatal(name, 0, "cannot open for reading", stat_ok ? not_regular(st.st_mode) : reason(err));
   }
   data_.clear();
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    data_.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  if (st.st_size > 0) data_.reserve(static_cast<std::size_t>(st.st_size) + 1);
   char block[1 << 16];
   for (;;) {
     const ssize_t k = ::read(fd, block, sizeof block);
@@ -228,6 +317,8 @@ void InFile::open(const std::string& name) {
     data_.append(block, static_cast<std::size_t>(k));
   }
   ::close(fd);
+  // A UTF-8 byte-order mark is not part of the first record.
+  if (data_.compare(0, 3, "\xEF\xBB\xBF") == 0) data_.erase(0, 3);
   open_ = true;
   console_ = false;
   pos_ = 0;

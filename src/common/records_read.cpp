@@ -46,14 +46,18 @@ void store_text(const Target& t, std::string_view v) {
   std::memset(dst + n, ' ', len - n);
 }
 
+// Outcome of a conversion: a value, text that is not a number of the kind,
+// or a number beyond the range of the target.
+enum class Conv { ok, bad, range };
+
 template <class T>
-bool parse_int(std::string_view f, T& value) {
+Conv parse_int(std::string_view f, T& value) {
   std::size_t i = 0;
   const std::size_t n = f.size();
   while (i < n && f[i] == ' ') ++i;
   if (i == n) {
     value = 0;
-    return true;
+    return Conv::ok;
   }
   bool neg = false;
   if (f[i] == '+' || f[i] == '-') {
@@ -61,40 +65,33 @@ bool parse_int(std::string_view f, T& value) {
     ++i;
   }
   uint64_t acc = 0;
-  bool any = false;
+  bool any = false, over = false;
   const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<T>::max()) + (neg ? 1 : 0);
   for (; i < n; ++i) {
     const char c = f[i];
     if (c == ' ') continue;
-    if (c < '0' || c > '9') return false;
-    acc = acc * 10 + static_cast<uint64_t>(c - '0');
-    if (acc > limit) return false;
+    if (c < '0' || c > '9') return Conv::bad;
     any = true;
+    if (over) continue;
+    acc = acc * 10 + static_cast<uint64_t>(c - '0');
+    over = acc > limit;
   }
-  if (!any) return false;
+  if (!any) return Conv::bad;
+  if (over) return Conv::range;
   value = neg ? static_cast<T>(-static_cast<int64_t>(acc - 1) - 1) : static_cast<T>(acc);
-  return true;
+  return Conv::ok;
 }
 
-bool ieq(std::string_view a, const char* b) {
-  const std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t k = 0; k < n; ++k) {
-    char c = a[k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != b[k]) return false;
-  }
-  return true;
-}
-
+// The words NaN, Inf and Infinity are not numbers: no read gives a value
+// that is not finite.
 template <class T>
-bool parse_real(std::string_view f, int d, T& value) {
+Conv parse_real(std::string_view f, int d, T& value) {
   const std::size_t n = f.size();
   std::size_t i = 0;
   while (i < n && f[i] == ' ') ++i;
   if (i == n) {
     value = 0;
-    return true;
+    return Conv::ok;
   }
   std::size_t end = n;
   while (end > i && f[end - 1] == ' ') --end;
@@ -102,17 +99,6 @@ bool parse_real(std::string_view f, int d, T& value) {
   if (f[i] == '+' || f[i] == '-') {
     neg = f[i] == '-';
     ++i;
-  }
-  {
-    const std::string_view word = f.substr(i, end - i);
-    if (ieq(word, "INF") || ieq(word, "INFINITY")) {
-      value = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-      return true;
-    }
-    if (ieq(word, "NAN")) {
-      value = std::numeric_limits<T>::quiet_NaN();
-      return true;
-    }
   }
   // Clean digit string: [-]digits[.digits]e<exponent>
   char stack[128];
@@ -142,14 +128,14 @@ bool parse_real(std::string_view f, int d, T& value) {
       break;
     }
   }
-  if (!digits) return false;
+  if (!digits) return Conv::bad;
   int64_t exp10 = 0;
   if (i < end) {
     char c = f[i];
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') {
       ++i;
       while (i < end && f[i] == ' ') ++i;
-      if (i == end) return false;
+      if (i == end) return Conv::bad;
       c = f[i];
     }
     bool eneg = false;
@@ -157,17 +143,17 @@ bool parse_real(std::string_view f, int d, T& value) {
       eneg = c == '-';
       ++i;
     } else if (!(c >= '0' && c <= '9')) {
-      return false;
+      return Conv::bad;
     }
     bool edigits = false;
     for (; i < end; ++i) {
       const char e = f[i];
       if (e == ' ') continue;
-      if (e < '0' || e > '9') return false;
+      if (e < '0' || e > '9') return Conv::bad;
       if (exp10 < 100000) exp10 = exp10 * 10 + (e - '0');
       edigits = true;
     }
-    if (!edigits) return false;
+    if (!edigits) return Conv::bad;
     if (eneg) exp10 = -exp10;
   }
   if (!point) exp10 -= d;
@@ -181,13 +167,20 @@ bool parse_real(std::string_view f, int d, T& value) {
   if (r.ec == std::errc::result_out_of_range && r.ptr == buf + m) {
     if (lead + exp10 < 0) {  // underflow: the nearest value is zero
       value = neg ? -T(0) : T(0);
-      return true;
+      return Conv::ok;
     }
-    return false;  // overflow
+    return Conv::range;  // overflow
   }
-  if (r.ec != std::errc() || r.ptr != buf + m) return false;
+  if (r.ec != std::errc() || r.ptr != buf + m) return Conv::bad;
   value = v;
-  return true;
+  return Conv::ok;
+}
+
+// What a value that failed to convert into a target of kind `k` is.
+std::string not_what(Conv c, Target::Kind k) {
+  if (c == Conv::range) return std::string(" is out of range for ") + target_kind(k);
+  const bool integer = k == Target::Kind::i32 || k == Target::Kind::i64;
+  return integer ? " is not an integer" : " is not a number";
 }
 
 // Converts one field of a formatted read into its target.  Returns false (and
@@ -208,29 +201,29 @@ bool convert_field(const Format& f, const Node& nd, const Target& t, std::size_t
       return true;
     }
     case Node::I: {
-      bool ok;
+      Conv c;
       if (t.kind == Target::Kind::i32) {
-        ok = parse_int(field, *static_cast<int32_t*>(t.p));
+        c = parse_int(field, *static_cast<int32_t*>(t.p));
       } else if (t.kind == Target::Kind::i64) {
-        ok = parse_int(field, *static_cast<int64_t*>(t.p));
+        c = parse_int(field, *static_cast<int64_t*>(t.p));
       } else {
         mismatch(f, nd, index, target_kind(t.kind));
       }
-      if (!ok) detail = quoted(field) + " in " + node_text(nd) + " is not an integer";
-      return ok;
+      if (c != Conv::ok) detail = quoted(field) + " in " + node_text(nd) + not_what(c, t.kind);
+      return c == Conv::ok;
     }
     case Node::F:
     case Node::E: {
-      bool ok;
+      Conv c;
       if (t.kind == Target::Kind::f32) {
-        ok = parse_real(field, nd.w < 0 ? 7 : nd.d, *static_cast<float*>(t.p));
+        c = parse_real(field, nd.w < 0 ? 7 : nd.d, *static_cast<float*>(t.p));
       } else if (t.kind == Target::Kind::f64) {
-        ok = parse_real(field, nd.w < 0 ? 16 : nd.d, *static_cast<double*>(t.p));
+        c = parse_real(field, nd.w < 0 ? 16 : nd.d, *static_cast<double*>(t.p));
       } else {
         mismatch(f, nd, index, target_kind(t.kind));
       }
-      if (!ok) detail = quoted(field) + " in " + node_text(nd) + " is not a number";
-      return ok;
+      if (c != Conv::ok) detail = quoted(field) + " in " + node_text(nd) + not_what(c, t.kind);
+      return c == Conv::ok;
     }
     case Node::L:
     case Node::X:
@@ -264,12 +257,13 @@ class ListReader {
     }
     for (const Target& t : targets) {
       if (repeat_ == 0) {  // the copies of the last value are used up
-        const Status s = next_value();
+        failed_ = t.kind;
+        const Status s = next_value(detail);
         if (s != Status::ok) return s;
         if (slash_) return Status::ok;
       }
       --repeat_;
-      if (!repeat_null_ && !assign(t, value_, repeat_quoted_, detail)) return Status::bad;
+      if (!assign(t, value_, repeat_quoted_, detail)) return Status::bad;
     }
     return Status::ok;
   }
@@ -278,27 +272,23 @@ class ListReader {
   static bool blank(char c) { return c == ' ' || c == '\t'; }
   static bool ends_token(char c) { return blank(c) || c == ',' || c == '/'; }
 
-  // Finds the next value (or null value, or slash); sets repeat_ (at least
-  // one unless a slash was found) and value_.
-  Status next_value() {
+  // Finds the next value (or slash); sets repeat_ (at least one unless a
+  // slash was found) and value_.  Blanks, commas and line ends all separate
+  // values, any number of them: there are no null values.
+  Status next_value(std::string& detail) {
     for (;;) {
       if (!have_) {
         if (!next_(rec_)) return Status::end;
         have_ = true;
         i_ = 0;
       }
-      while (i_ < rec_.size() && blank(rec_[i_])) ++i_;
+      while (i_ < rec_.size() && (blank(rec_[i_]) || rec_[i_] == ',')) ++i_;
       if (i_ < rec_.size()) break;
       have_ = false;  // a line end separates like a blank
     }
     const char c = rec_[i_];
     if (c == '/') {
       slash_ = true;
-      return Status::ok;
-    }
-    if (c == ',') {  // null value: the target keeps its value
-      ++i_;
-      set_null(1);
       return Status::ok;
     }
     int64_t r = 1;
@@ -312,13 +302,12 @@ class ListReader {
           if (v > (int64_t{1} << 40)) break;
         }
         if (v > 0) {
+          if (j + 1 >= rec_.size() || ends_token(rec_[j + 1])) {  // r* without its value
+            detail = quoted(rec_.substr(i_, j + 1 - i_)) + " is a repeat count without a value";
+            return Status::bad;
+          }
           r = v;
           i_ = j + 1;
-          if (i_ >= rec_.size() || ends_token(rec_[i_])) {  // r* : r null values
-            set_null(r);
-            separator();
-            return Status::ok;
-          }
         }
       }
     }
@@ -326,11 +315,7 @@ class ListReader {
       const char q = rec_[i_++];
       buf_.clear();
       for (;;) {
-        if (i_ >= rec_.size()) {  // the text goes on in the next record
-          if (!next_(rec_)) return Status::end;
-          i_ = 0;
-          continue;
-        }
+        if (i_ >= rec_.size()) break;  // the end of the record ends the text
         const char ch = rec_[i_++];
         if (ch == q) {
           if (i_ < rec_.size() && rec_[i_] == q) {  // a doubled quote stands for one
@@ -355,14 +340,8 @@ class ListReader {
       repeat_quoted_ = false;
     }
     repeat_ = r;
-    repeat_null_ = false;
     separator();
     return Status::ok;
-  }
-
-  void set_null(int64_t r) {
-    repeat_ = r;
-    repeat_null_ = true;
   }
 
   // After a value: blanks, then at most one comma.
@@ -380,27 +359,24 @@ class ListReader {
         return true;
       case Target::Kind::i32:
       case Target::Kind::i64: {
-        bool ok = !was_quoted;
-        if (ok) {
-          ok = t.kind == Target::Kind::i32 ? parse_int(v, *static_cast<int32_t*>(t.p))
-                                           : parse_int(v, *static_cast<int64_t*>(t.p));
-        }
-        if (!ok) {
-          double probe;
-          const bool real = !was_quoted && parse_real(v, 0, probe);
-          detail = quoted(v) + (real ? " is not an integer" : " is not a number");
-        }
-        return ok;
+        Conv c = Conv::bad;
+        if (!was_quoted)
+          c = t.kind == Target::Kind::i32 ? parse_int(v, *static_cast<int32_t*>(t.p))
+                                          : parse_int(v, *static_cast<int64_t*>(t.p));
+        if (c == Conv::ok) return true;
+        double probe;
+        const bool real = c == Conv::bad && !was_quoted && parse_real(v, 0, probe) == Conv::ok;
+        detail = quoted(v) + (real || c == Conv::range ? not_what(c, t.kind) : " is not a number");
+        return false;
       }
       case Target::Kind::f32:
       case Target::Kind::f64: {
-        bool ok = !was_quoted;
-        if (ok) {
-          ok = t.kind == Target::Kind::f32 ? parse_real(v, 0, *static_cast<float*>(t.p))
-                                           : parse_real(v, 0, *static_cast<double*>(t.p));
-        }
-        if (!ok) detail = quoted(v) + " is not a number";
-        return ok;
+        Conv c = Conv::bad;
+        if (!was_quoted)
+          c = t.kind == Target::Kind::f32 ? parse_real(v, 0, *static_cast<float*>(t.p))
+                                          : parse_real(v, 0, *static_cast<double*>(t.p));
+        if (c != Conv::ok) detail = quoted(v) + not_what(c, t.kind);
+        return c == Conv::ok;
       }
     }
     return false;
@@ -412,7 +388,6 @@ class ListReader {
   bool have_ = false;
   bool slash_ = false;
   int64_t repeat_ = 0;
-  bool repeat_null_ = false;
   bool repeat_quoted_ = false;
   std::string_view value_;
   std::string buf_;
@@ -483,10 +458,14 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t w
   return line.substr(first - 1, width);
 }
 
-bool to_int(std::string_view field, int32_t& value) { return parse_int(field, value); }
-bool to_int(std::string_view field, int64_t& value) { return parse_int(field, value); }
-bool to_real(std::string_view field, int d, float& value) { return parse_real(field, d, value); }
-bool to_real(std::string_view field, int d, double& value) { return parse_real(field, d, value); }
+bool to_int(std::string_view field, int32_t& value) { return parse_int(field, value) == Conv::ok; }
+bool to_int(std::string_view field, int64_t& value) { return parse_int(field, value) == Conv::ok; }
+bool to_real(std::string_view field, int d, float& value) {
+  return parse_real(field, d, value) == Conv::ok;
+}
+bool to_real(std::string_view field, int d, double& value) {
+  return parse_real(field, d, value) == Conv::ok;
+}
 
 // ---------------------------------------------------------------------------
 // In-memory records.

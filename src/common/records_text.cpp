@@ -44,6 +44,23 @@ std::string int_text(int64_t value) {
   return s.substr(s.find_first_not_of(' '));
 }
 
+std::string shown(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string r;
+  r.reserve(s.size());
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      r += "\\x";
+      r.push_back(kHex[u >> 4]);
+      r.push_back(kHex[u & 15]);
+    } else {
+      r.push_back(c);
+    }
+  }
+  return r;
+}
+
 namespace detail {
 
 void append_int(std::string& out, int64_t v) {
@@ -55,10 +72,10 @@ void append_int(std::string& out, int64_t v) {
 std::string quoted(std::string_view v) {
   std::string s = "\"";
   if (v.size() > 60) {
-    s.append(v.substr(0, 57));
+    s.append(shown(v.substr(0, 57)));
     s.append("...");
   } else {
-    s.append(v);
+    s.append(shown(v));
   }
   s.push_back('"');
   return s;

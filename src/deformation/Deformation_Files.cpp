@@ -4,7 +4,6 @@
 
 #include "common/Math_Subroutine.hpp"
 #include "common/records.hpp"
-#include "deformation/Atomic_Output.hpp"
 
 namespace dv {
 
@@ -56,7 +55,7 @@ void write_deformation(const std::string& file, const tp::CommonNodes& common_no
   static const rec::Format layout("(I6,3F14.6,2X,A1,I5,1X,A3,1X,A4)");
   const std::size_t n = common_nodes.size();
   written.assign(3 * n, 0.0f);
-  AtomicOutFile f(file);
+  rec::OutFile out(file);  // under a temporary name until it is closed
   std::string text;
   for (std::size_t j = 0; j < n; ++j) {
     const pdb::NodeSite& s = common_nodes[j];
@@ -73,9 +72,9 @@ void write_deformation(const std::string& file, const tp::CommonNodes& common_no
       rec::stop_error(rec::join({"Error! The displacement of node ", rec::int_text(static_cast<int64_t>(j + 1)),
                                  " does not fit the columns of [", file, "]: ", text}));
     for (std::size_t c = 0; c < 3; ++c) written[c * n + j] = v[c];
-    f.out().record(text);
+    out.record(text);
   }
-  f.commit();
+  out.close();
 }
 
 }  // namespace dv

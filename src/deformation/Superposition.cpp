@@ -3,7 +3,6 @@
 #include <Eigen/Dense>
 
 #include "common/records.hpp"
-#include "deformation/Atomic_Output.hpp"
 
 namespace dv {
 
@@ -60,8 +59,7 @@ void write_superposed_copy(const std::string& source_file, const std::string& co
   //   31-38 x  F8.3    39-46 y  F8.3    47-54 z  F8.3
   static const rec::Format xyz_layout("(3F8.3)");
   rec::InFile in(source_file);
-  AtomicOutFile copy(copy_file);
-  rec::OutFile& out = copy.out();
+  rec::OutFile out(copy_file);  // under a temporary name until it is closed
   std::string line;
   std::string_view record;
   while (in.next(record)) {
@@ -88,7 +86,7 @@ void write_superposed_copy(const std::string& source_file, const std::string& co
     out.record(line);
   }
   in.close();
-  copy.commit();
+  out.close();
 }
 
 }  // namespace dv

@@ -196,7 +196,7 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
   rec::OutFile out(pair_file_name(first_id, second_id, "_Transition Trajectory.pdb"));
   rec::OutFile& con = rec::OutFile::console();
   static const rec::Format step_fmt("(A,I4)");
-  static const rec::Format model_fmt("(A6,5X,I3)");
+  static const rec::Format model_fmt("(A6,4X,I4)");
   static const rec::Format a6("(A6)");
   write_header_group(out, first, 1);
   for (int32_t s = 1; s <= m; ++s) {

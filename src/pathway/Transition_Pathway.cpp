@@ -30,9 +30,14 @@ const char* const kParameterFile = "Transition_Pathway.inp";
 void read_identifier(rec::InFile& in, std::string& id) {
   in.read("(A4)", {rec::Target(id, 4)});
   if (rec::trim(id).empty() || !pdb::file_safe_identifier(id))
-    refuse({"Error! The structure identifier [", id, "] on line ",
+    refuse({"Error! The structure identifier [", rec::shown(id), "] on line ",
             rec::int_text(in.record_number()), " of [", kParameterFile,
             "] can not stand in a file name: use letters, digits, _ - and . only."});
+}
+
+// The deformation vector file of a structure and an iteration.
+std::string deformation_file(const std::string& id, int32_t iteration) {
+  return rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(iteration, 2), ".xyz"});
 }
 
 }  // namespace
@@ -81,7 +86,7 @@ void read_deformations(const std::string& first_id, const std::string& second_id
   deform_a.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   deform_b.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   auto read_file = [&](const std::string& id, int32_t i, Deformations& deform) {
-    const std::string name = rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(i, 2), ".xyz"});
+    const std::string name = deformation_file(id, i);
     rec::note_if_missing(usage(), name);
     rec::InFile in(name);
     float* set = deform.data() + static_cast<std::size_t>(i - 1) * w;
@@ -133,7 +138,7 @@ static void remove_outputs(const std::string& first_id, const std::string& secon
         rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].svg"}),
         std::string("_TopEngStruc.pdb")}) {
     const std::string name = pair_file_name(first_id, second_id, suffix);
-    if (rec::exists(name)) std::remove(name.c_str());
+    rec::remove_output(name);
   }
 }
 
@@ -150,6 +155,17 @@ void transition_pathway() {
   // The run parameters.
   RunParameters p;
   read_parameters(p);
+  // Every input is read before the question, these before any output file
+  // is written: the energy function, and the deformation vector files opened
+  // (they are read once the common nodes are known).
+  EnergyParameters energy_check;
+  read_energy_function(energy_check);
+  for (int32_t i = 1; i <= p.iteration_count; ++i)
+    for (const std::string& id : {p.first_id, p.second_id}) {
+      const std::string name = deformation_file(id, i);
+      rec::note_if_missing(usage(), name);
+      rec::InFile{name};
+    }
 
   // Both structures.
   Structure a, b;

@@ -6,6 +6,7 @@ namespace pdb {
 void load_structure(std::string_view pdb_id, const LoadOptions& options, Structure& s) {
   s.load_status = kStatusOk;
   scanpdb(pdb_id, options, s);
+  check_grid_budget(pdb_id, s.range);
   readpdb(pdb_id, options, s);
   if (options.headers == Headers::capture) headpdb(pdb_id, options, s);
   const int32_t node_count = sitepdb(pdb_id, options, s);

@@ -1,6 +1,9 @@
 // Structure scanning: the index bounds (Range) of a structure file and its
-// secondary-structure counts; the ATOM and MODEL record readers and the
-// message helpers shared with the other source units of the library.
+// secondary-structure counts; the grid budget; the ATOM and MODEL record
+// readers and the message helpers shared with the other source units of the
+// library.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -36,9 +39,16 @@ enum class Wanted : uint8_t { integer, real };
 // "columns 23-26 (residue sequence number, I4)".
 [[noreturn]] void bad_number(const rec::InFile& in, std::string_view record, std::string_view where,
                              std::string_view value, Wanted wanted) {
+  // An integer field of digits only (and a sign) is beyond the 4-byte range.
+  const bool integer = wanted == Wanted::integer;
+  std::string_view digits = value.substr(std::min(value.find_first_not_of(' '), value.size()));
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  const bool range = integer && digits.find_first_of("0123456789") != std::string_view::npos &&
+                     digits.find_first_not_of("0123456789 ") == std::string_view::npos;
   in.fail(rec::join({"reading the ", record, " record"}),
-          rec::join({"\"", value, "\" in ", where,
-                     wanted == Wanted::integer ? " is not an integer" : " is not a number"}));
+          rec::join({"\"", rec::shown(value), "\" in ", where,
+                     range ? " is out of range for a 4-byte integer"
+                           : integer ? " is not an integer" : " is not a number"}));
 }
 
 // A field that is certainly a valid Fw.d number: blanks, an optional sign,
@@ -98,9 +108,9 @@ void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& 
 }
 
 // Free-form read of (text, integer) from one record: values end at a blank, a
-// comma, a slash or the record's end; one comma (with blanks around it) or a
-// run of blanks separates two values, two commas in a row leave a null value,
-// a slash ends the read, and r*v stands for r copies of v.
+// comma, a slash or the record's end; any run of blanks and commas separates
+// two values (there are no null values), a slash ends the read, and r*v
+// stands for r copies of v.
 bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& model) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   auto ends_value = [&](char c) { return blank(c) || c == ',' || c == '/'; };
@@ -110,12 +120,7 @@ bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& mo
   // The text value: the record begins with "MODEL", so it is not quoted.
   while (i < n && !ends_value(line[i])) ++i;
   // The separator after it.
-  while (i < n && blank(line[i])) ++i;
-  if (i < n && line[i] == ',') {
-    ++i;
-    while (i < n && blank(line[i])) ++i;
-    if (i < n && line[i] == ',') return false;  // null value
-  }
+  while (i < n && (blank(line[i]) || line[i] == ',')) ++i;
   if (i < n && line[i] == '/') return false;
   if (i >= n) {
     in.fail("reading the MODEL record free-form", "the record ends before the model number");
@@ -128,8 +133,9 @@ bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& mo
     if (!rec::to_int(value.substr(0, star), repeat) || repeat <= 0 || star == 0) {
       bad_number(in, "MODEL", "the model number (free-form integer)", value, Wanted::integer);
     }
+    if (star + 1 == value.size())  // r* without its value
+      bad_number(in, "MODEL", "the model number (free-form integer)", value, Wanted::integer);
     value = value.substr(star + 1);
-    if (value.empty()) return false;  // r* : r null values
   }
   int32_t v = 0;
   if (!rec::to_int(value, v))
@@ -139,6 +145,39 @@ bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& mo
 }
 
 }  // namespace detail
+
+int64_t grid_bytes(const Range& r) {
+  // The grids of a load: atom and residue names, x, y, z, temperature
+  // factor, residue class, node number.
+  constexpr int64_t kPerElement = sizeof(AtomName) + sizeof(ResidueName) + 4 * sizeof(float) +
+                                  2 * sizeof(int32_t);
+  auto extent = [](int32_t lo, int32_t hi) { return hi < lo ? int64_t{0} : int64_t{hi} - lo + 1; };
+  int64_t n = kPerElement;
+  for (int64_t e : {extent(r.model_low, r.model_high), extent(r.chain_low, r.chain_high),
+                    extent(r.residue_low, r.residue_high), extent(r.atom_low, r.atom_high)}) {
+    if (e == 0) return 0;
+    if (n > INT64_MAX / e) return -1;
+    n *= e;
+  }
+  return n;
+}
+
+void check_grid_budget(std::string_view pdb_id, const Range& r) {
+  using detail::int_text;
+  const int64_t bytes = grid_bytes(r);
+  const int64_t budget = std::max(kGridBytesFloor, r.atom_records > INT64_MAX / kGridBytesPerAtom
+                                                       ? INT64_MAX
+                                                       : r.atom_records * kGridBytesPerAtom);
+  if (bytes >= 0 && bytes <= budget) return;
+  auto span = [](int32_t lo, int32_t hi) { return rec::join({int_text(lo), " to ", int_text(hi)}); };
+  rec::stop_error(rec::join(
+      {"Error! The structure arrays of [", detail::pdb_file(pdb_id), "] would need ",
+       bytes < 0 ? std::string("more than 2^63") : int_text(bytes), " bytes for models ",
+       span(r.model_low, r.model_high), ", chains ", span(r.chain_low, r.chain_high),
+       ", residues ", span(r.residue_low, r.residue_high), " and atom slots ",
+       span(r.atom_low, r.atom_high), ": more than the ", int_text(budget), " bytes allowed for ",
+       int_text(r.atom_records), " ATOM records; renumber the residues or split the models."}));
+}
 
 void grid_too_large(std::string_view pdb_id, int64_t elements) {
   using detail::int_text;
@@ -170,7 +209,7 @@ constexpr int32_t kMaxSheet = 999;
   if (load_status == kStatusNoFile) detail::no_pdb_file(pdb_id, echo);
   if (load_status == kStatusBadChain) {
     echo.list({"Error: there is something wrong with the Chain Name [A1] : ",
-               std::string_view(&chain, 1)});
+               rec::shown(std::string_view(&chain, 1))});
   } else {
     echo.list({"Error: structure load status ", load_status});
   }
@@ -194,6 +233,7 @@ void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
   range.residue_high = -999;
   range.atom_low = options.first_atom_slot;
   range.atom_high = 100;
+  range.atom_records = 0;
 
   const std::string id = rec::pad(pdb_id, 4);
   const std::string file = detail::pdb_file(pdb_id);
@@ -216,6 +256,7 @@ void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
           range.model_high = std::max(range.model_high, model);
         }
       } else if (detail::starts_with(line, "ATOM")) {
+        ++range.atom_records;
         detail::read_atom_record(in, line, atom, detail::Coordinates::check);
         if (residue_class_of(atom.residue_name) > 0) {
           range.residue_low = std::min(range.residue_low, atom.residue);

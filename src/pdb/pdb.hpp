@@ -22,6 +22,7 @@ struct Range {
   int32_t chain_low = 0, chain_high = 0;
   int32_t residue_low = 0, residue_high = 0;
   int32_t atom_low = 0, atom_high = 0;
+  int64_t atom_records = 0;  // ATOM records the scan counted
 };
 
 // How a program loads its structures; each program passes its preset below.
@@ -69,6 +70,19 @@ using ResidueName = std::array<char, 3>;
 // box is larger is refused with a message rather than exhausting memory.
 inline constexpr int64_t kMaxGridElements = int64_t{1} << 27;
 [[noreturn]] void grid_too_large(std::string_view pdb_id, int64_t elements);
+
+// Memory the grids of one structure may take: kGridBytesPerAtom for every
+// ATOM record the scan counted, and at least kGridBytesFloor (a hundred
+// times what the largest test entries need).  A file whose index ranges
+// would need more (residue numbers -999 and 99999 in a two-atom file) is
+// refused before any grid is created.
+inline constexpr int64_t kGridBytesFloor = int64_t{256} << 20;
+inline constexpr int64_t kGridBytesPerAtom = 16384;
+// Bytes of every grid of a load over `r`; -1 beyond 64 bits.
+int64_t grid_bytes(const Range& r);
+// Stops with a message giving the index ranges and the bytes needed when
+// the grids over `r` exceed the budget of its atom count.
+void check_grid_budget(std::string_view pdb_id, const Range& r);
 
 // A dense 4-D grid over a Range, model index varying fastest, then chain,
 // residue, atom slot.

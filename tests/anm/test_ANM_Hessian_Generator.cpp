@@ -210,8 +210,9 @@ TEST(AnmDriver, AStructureWhoseLoadStopsIsReportedAndTheBatchGoesOn) {
       {"lower-case chain", ts::atom({.chain = 'a'}),
        "Error: there is something wrong with the Chain Name [A1] : a\n", ""},
       {"grid too large", huge, "",
-       "Error! The structure arrays of [lost.pdb] are too large: 399923640 elements, more than "
-       "134217728 (models x chains x residues x atom slots).\n"},
+       "Error! The structure arrays of [lost.pdb] would need 12397632840 bytes for models 1 to 10, "
+       "chains 1 to 36, residues -999 to 9999 and atom slots 0 to 100: more than the 268435456 "
+       "bytes allowed for 2 ATOM records; renumber the residues or split the models.\n"},
       {"coordinate not a number", bad_number, "",
        "Fatal: lost.pdb, record 1: reading the ATOM record: \" bad.num\" in columns 31-38 (x, "
        "F8.3) is not a number\n"},

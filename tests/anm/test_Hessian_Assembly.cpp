@@ -304,11 +304,6 @@ TEST(HessianAssembly, StructuresWithoutAMatrixAreReportedAndTheBatchGoesOn) {
        "same_Hessian XYZ.log",
        "Error! The nodes 2 and 4 of [same] lie at the same position: no Hessian matrix is written.",
        ""},
-      {"infinite force constant", "infk", "inf", "infk.xyz", "2\n0 0 0\n2 0 0\n",
-       "infk_Hessian XYZ.log",
-       "Error! The Hessian element (1, 1) of [infk] is not a finite number (diagonal block of "
-       "node 1): no Hessian matrix is written.",
-       ""},
       {"no node sites", "nocA", "1.0", "nocA.pdb",
        ts::atom({.name = " N  "}) + ts::atom({.name = " CB ", .x = 1}), "nocA_Hessian.log",
        "Error! The structure [nocA] has no node sites: no Hessian matrix is written.",
@@ -332,5 +327,40 @@ TEST(HessianAssembly, StructuresWithoutAMatrixAreReportedAndTheBatchGoesOn) {
     ASSERT_TRUE(d.has("good_Hessian.dat"));
     EXPECT_EQ(d.read("good_Hessian.dat"), "");
     EXPECT_NE(r.err.find("1 of 2 structures"), std::string::npos) << r.err;
+  }
+}
+
+TEST(HessianAssembly, CoincidentNodesOutOfContactAreFine) {
+  AnmDir d;
+  d.list({"zero"});
+  d.params("0.0", "1.0");  // no pair is closer than 0
+  d.write("zero.xyz", "2\n1 1 1\n1 1 1\n");
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(d.read("zero_Hessian.dat"), "");
+}
+
+TEST(HessianAssembly, ParametersThatAreNotNumbersAreRefused) {
+  // NaN and Inf are words, not numbers; a value beyond the 4-byte range is
+  // said to be so.
+  const struct {
+    const char* force;
+    const char* detail;
+  } cases[] = {
+      {"inf", "\"inf\" is not a number"},
+      {"NaN", "\"NaN\" is not a number"},
+      {"1e39", "\"1e39\" is out of range for a 4-byte real"},
+  };
+  for (const auto& c : cases) {
+    AnmDir d;
+    d.list({"infk"});
+    d.params("5.0", c.force);
+    d.write("infk.xyz", "2\n0 0 0\n2 0 0\n");
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string("Fatal: runANM.inp, record 2: free-form read of a real: ") + c.detail),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(d.has("infk_Hessian.dat"));
   }
 }

@@ -62,6 +62,9 @@ TEST(HessianXyz, NodeFilesThatEndTheRouteWithTheirLines) {
       // The common molecular format, a comment line and element symbols: a
       // value that is not a number ends the route without a further line.
       {"element symbols", "2\ncomment line\nC 1.0 2.0 3.0\nC 2.0 2.0 3.0\n", counted("2")},
+      // The words Inf and NaN are no numbers either.
+      {"infinity", "2\n0 0 inf\n1 0 0\n", counted("2")},
+      {"not a number", "2\n0 0 0\nNaN 0 0\n", counted("2")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,9 +5,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "support/scratch.hpp"
+#include "support/stop_check.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -70,8 +72,8 @@ TEST(FieldConversion, RealsTable) {
   EXPECT_TRUE(rec::to_real("  -1.25D+300", 0, d));
   EXPECT_EQ(d, -1.25e300);
   EXPECT_FALSE(rec::to_real("1e400", 0, d));
-  EXPECT_TRUE(rec::to_real("Infinity", 0, d));
-  EXPECT_TRUE(std::isinf(d));
+  // No read gives a value that is not finite.
+  for (const char* word : {"Infinity", "inf", "-INF", "NaN", "nan"}) EXPECT_FALSE(rec::to_real(word, 0, d)) << word;
 }
 
 TEST(FieldConversion, TextToFourByteRealIsOneRounding) {
@@ -245,21 +247,19 @@ TEST(FreeFormRead, ValuesTokensAndRepeats) {
   EXPECT_EQ(i, 12);
   EXPECT_EQ(f, 150.0f);
   EXPECT_EQ(d, -0.3);
-  // r*v repeats, r* gives null values that leave their targets alone
+  // r*v repeats
   EXPECT_EQ(rec::list_record("3*2.5 7", {f, d, Target(s, 6), i}), Status::ok);
   EXPECT_EQ(f, 2.5f);
   EXPECT_EQ(d, 2.5);
   EXPECT_EQ(s, "2.5   ");
   EXPECT_EQ(i, 7);
-  i = 11;
-  EXPECT_EQ(rec::list_record("2* 5", {i, f, d}), Status::ok);
-  EXPECT_EQ(i, 11);
-  EXPECT_EQ(d, 5.0);
-  // two commas in a row: a null value
-  i = 11;
-  EXPECT_EQ(rec::list_record("1.0,,3", {f, i, d}), Status::ok);
-  EXPECT_EQ(i, 11);
-  EXPECT_EQ(d, 3.0);
+  // no null values: leading and doubled commas only separate
+  EXPECT_EQ(rec::list_record(", 2.0", {d}), Status::ok);
+  EXPECT_EQ(d, 2.0);
+  EXPECT_EQ(rec::list_record("5.0,,2.0", {f, d}), Status::ok);
+  EXPECT_EQ(f, 5.0f);
+  EXPECT_EQ(d, 2.0);
+  EXPECT_EQ(rec::list_record("1.0,,3", {f, i, d}), Status::end);
   // quoted texts keep blanks, commas and slashes; a doubled quote is one quote
   EXPECT_EQ(rec::list_record("'a b, c/' \"it''s\" 'don''t'", {Target(s, 10), Target(t, 4), Target(t, 6)}),
             Status::ok);
@@ -293,7 +293,7 @@ TEST(FreeFormRead, ReadTakesRecordsAsNeededAndDiscardsTheRest) {
             "7 /\n"
             "8\r\n"
             "'one\n"
-            "two' 9");  // a text may go on in the next record; no final line feed
+            "two' 9");  // a text ends at the end of its record; no final line feed
   rec::InFile in(dir.file("p.inp"));
   std::string label;
   int32_t a = 0, b = 0, c = 0, d = 99;
@@ -311,9 +311,9 @@ TEST(FreeFormRead, ReadTakesRecordsAsNeededAndDiscardsTheRest) {
   EXPECT_EQ(d, 99);
   ASSERT_EQ(in.try_list({a}), Status::ok);
   EXPECT_EQ(a, 8);
-  ASSERT_EQ(in.try_list({Target(label, 8), a}), Status::ok);
-  EXPECT_EQ(label, "onetwo  ");
-  EXPECT_EQ(a, 9);
+  // the unterminated text is "one"; the next record's "two'" is no integer
+  ASSERT_EQ(in.try_list({Target(label, 8), a}), Status::bad);
+  EXPECT_EQ(label, "one     ");
   EXPECT_EQ(in.try_list({a}), Status::end);
   // a read without targets passes over one record
   in.rewind();
@@ -416,7 +416,50 @@ TEST(Files, OutputReplacesAndBuffersInBlocks) {
   EXPECT_EQ(dir.read("o.dat"), expected);
   EXPECT_TRUE(rec::exists(dir.file("o.dat")));
   EXPECT_FALSE(rec::exists(dir.file("none.dat")));
-  EXPECT_FALSE(rec::exists(dir.path()));  // a directory is not a file
+  EXPECT_TRUE(rec::exists(dir.path()));  // a directory exists: opening it is refused
+}
+
+TEST(Files, OutputIsWholeOrAbsent) {
+  ts::TempDir dir;
+  auto listing = [&] { return ts::shell_in(dir.path(), "ls -A").out; };
+  dir.write("o.dat", "an earlier result\n");
+  {
+    rec::OutFile out(dir.file("o.dat"));
+    out.record("new");
+    out.flush();
+    // While it is written: a temporary name only, the earlier result gone.
+    const std::string names = listing();
+    EXPECT_TRUE(names.starts_with(".o.dat~") && names.size() == 14) << names;
+    out.close();
+  }
+  EXPECT_EQ(listing(), "o.dat\n");
+  EXPECT_EQ(dir.read("o.dat"), "new\n");
+  {
+    rec::OutFile out(dir.file("o.dat"));
+    out.record("given up");
+    out.discard();
+  }
+  EXPECT_EQ(listing(), "");
+  // A name that is a directory is refused, and left alone.
+  std::filesystem::create_directory(dir.file("d.dat"));
+  EXPECT_TRUE(ts::stops([&] { rec::OutFile out(dir.file("d.dat")); }, 1,
+                        "d\\.dat: cannot open for writing: is a directory, not a regular file$"));
+  EXPECT_EQ(listing(), "d.dat\n");
+}
+
+TEST(Files, AByteOrderMarkIsNotPartOfTheFirstRecord) {
+  ts::TempDir dir;
+  dir.write("b.pdb", "\xEF\xBB\xBFHEADER    TEST\n\xEF\xBB\xBFsecond\n");
+  rec::InFile in(dir.file("b.pdb"));
+  std::string_view line;
+  ASSERT_TRUE(in.next(line));
+  EXPECT_EQ(line, "HEADER    TEST");
+  ASSERT_TRUE(in.next(line));
+  EXPECT_EQ(line, "\xEF\xBB\xBFsecond");  // only at the start of the file
+  in.rewind();
+  std::string name;
+  in.read("(A6)", {Target(name, 6)});
+  EXPECT_EQ(name, "HEADER");
 }
 
 TEST(Files, ScratchReadsBackWhatWasWritten) {

@@ -115,22 +115,26 @@ TEST(Stops, FinishWritesTheConsoleBeforeTheNotice) {
   EXPECT_EQ(ts::read_file(both), " progress            1\nfailed\nbye\n");
 }
 
-TEST(Stops, UnwindingClosesTheOpenFiles) {
+TEST(Stops, UnwindingDiscardsTheOpenFiles) {
   ts::TempDir dir;
   const std::string out = dir.file("out.dat"), log = dir.file("run.log");
+  ts::write_file(out, "an earlier result\n");
   const ts::StopResult r = ts::run_to_stop([&] {
     rec::OutFile f(out);
     f.write("(A,I3)", {"n =", int32_t{5}});
     rec::OutFile g(log);
     g.record("started");
+    { rec::OutFile done(dir.file("done.dat")); done.record("complete"); }
     rec::OutFile::console().list({"progress", int32_t{1}});
     rec::stop_error("failed");
   });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.notice, "failed");
   EXPECT_EQ(r.console, " progress            1\n");
-  EXPECT_EQ(ts::read_file(out), "n =  5\n");
-  EXPECT_EQ(ts::read_file(log), "started\n");
+  // Neither the open files nor the earlier result under a final name; the
+  // file completed before the stop stays.
+  EXPECT_EQ(ts::read_file(dir.file("done.dat")), "complete\n");
+  EXPECT_EQ(ts::shell_in(dir.path(), "ls -A").out, "done.dat\n");
 }
 
 TEST(Stops, FatalDiagnosticsNameFileRecordOperationAndValue) {
@@ -164,6 +168,40 @@ TEST(Stops, FatalDiagnosticsNameFileRecordOperationAndValue) {
          in.list({n});
        },
        "n\\.xyz, record 1: free-form read of an integer: \"2\\.5\" is not an integer$"},
+      // Values beyond the target's range, control bytes escaped, r* alone.
+      {"n.xyz", "2147483648\n",
+       [](rec::InFile& in) {
+         int32_t n = 0;
+         in.list({n});
+       },
+       "n\\.xyz, record 1: free-form read of an integer: \"2147483648\" is out of range for a 4-byte "
+       "integer$"},
+      {"n.xyz", "1 2 3.5e38\n",
+       [](rec::InFile& in) {
+         double x = 0;
+         float y = 0, z = 0;
+         in.list({x, y, z});
+       },
+       "n\\.xyz, record 1: free-form read of a real: \"3\\.5e38\" is out of range for a 4-byte real$"},
+      {"runANM.inp", "\x1b[31m\a\n",
+       [](rec::InFile& in) {
+         float c = 0;
+         in.list({c});
+       },
+       "runANM\\.inp, record 1: free-form read of a real: \"\\\\x1b\\[31m\\\\x07\" is not a number$"},
+      {"runANM.inp", "3* 15.0\n",
+       [](rec::InFile& in) {
+         float c = 0;
+         in.list({c});
+       },
+       "runANM\\.inp, record 1: free-form read of a real: \"3\\*\" is a repeat count without a value$"},
+      {"palette.dat", " 99999999999\n",
+       [](rec::InFile& in) {
+         int32_t big = 0;
+         in.read("(I12)", {big});
+       },
+       "palette\\.dat, record 1: read with layout \"\\(I12\\)\": \" 99999999999\" in I12 is out of range "
+       "for a 4-byte integer$"},
       {"palette.dat", "red              1.x0    0.00    0.00\n",
        [](rec::InFile& in) {
          std::string name;
@@ -236,15 +274,17 @@ TEST(Stops, AFailedWriteIsNeverASuccess) {
         f.close();
       },
       1, "^Fatal: /dev/full: write failed: no space left on device$"));
-  // Closed while a normal stop unwinds: reported at once, and the run fails.
+  // Closed by its destructor: reported at once, and the run fails.
   ts::TempDir dir;
   const std::string both = dir.file("both.txt");
   int status = -1;
   {
     StreamsTo to(both);
     try {
-      rec::OutFile f("/dev/full");
-      f.record("x");
+      {
+        rec::OutFile f("/dev/full");
+        f.record("x");
+      }
       rec::stop();
     } catch (const rec::Stop& s) {
       status = rec::finish(s);

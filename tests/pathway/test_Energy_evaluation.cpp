@@ -143,7 +143,7 @@ TEST(EnergyEvaluating, ParameterFileErrors) {
   dir.write("Energy_Function.inp", "a\nb\n1.0\nc\nd\n5.0\n");
   EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp, .*end of file$"));
   dir.write("Energy_Function.inp", pw::energy_function("1.0", "10", "nan", "0.0"));
-  EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp, record 9: .*not a finite number"));
+  EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp, record 9: .*\"nan\" is not a number$"));
 }
 
 }  // namespace

@@ -116,9 +116,16 @@ TEST_F(TrajectoryTest, ModelNumbersTooWideForTheirColumns) {
   tp::trajectorywriting("frst", "scnd", first(), nodes, steps, 999);
   const std::string console = pw::end_capture();
   const std::string text = dir.read("[frst-scnd]_Transition Trajectory.pdb");
+  // Columns 11-14: three digits as they always were, a fourth beyond 999.
   EXPECT_NE(text.find("\nMODEL      999\n"), std::string::npos);
-  EXPECT_NE(text.find("\nMODEL      ***\n"), std::string::npos);
+  EXPECT_NE(text.find("\nMODEL     1000\n"), std::string::npos);
   EXPECT_NE(console.find("The final MODEL number is : 1000\n"), std::string::npos);
+  pw::begin_capture();
+  tp::trajectorywriting("frst", "scnd", first(), nodes, steps, 9999);
+  pw::end_capture();
+  const std::string wide = dir.read("[frst-scnd]_Transition Trajectory.pdb");
+  EXPECT_NE(wide.find("\nMODEL     9999\n"), std::string::npos);
+  EXPECT_NE(wide.find("\nMODEL     ****\n"), std::string::npos);
   // The largest first MODEL number does not wrap around.
   pw::begin_capture();
   tp::trajectorywriting("frst", "scnd", first(), nodes, steps, 2147483647);

@@ -267,6 +267,17 @@ TEST_F(PathwayRun, GemmiReadsTheStructureFiles) {
   EXPECT_NE(r.out.find("first model at ubq1 True"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("top 1 10 {'CA'}"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("b 1.0"), std::string::npos) << r.out;
+
+  // MODEL numbers past 999 are numbers, not asterisks (a duplicate model).
+  params("ubq1", "ubq3", "2", "0.1", "995");
+  ASSERT_EQ(run().status, 0);
+  dir.write("models.py",
+            "import gemmi\n"
+            "t = gemmi.read_structure('[ubq1-ubq3]_Transition Trajectory.pdb')\n"
+            "print(' '.join(m.name for m in t))\n");
+  const ts::RunResult m = ts::shell_in(dir.path(), py + " models.py", 60);
+  ASSERT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(m.out, "995 996 997 998 999 1000 1001 1002 1003 1004\n");
 }
 
 // Loads the movie script in PyMOL without a display and reports what it built.
@@ -321,19 +332,42 @@ TEST_F(PathwayRun, PymolWithThreeCharacterIdentifiers) {
 
 }  // namespace
 
-TEST_F(PathwayRun, AStopInTheOutputStagesLeavesNoEarlierRunsFiles) {
-  // The previous run's four files, then a run that stops at the energy
-  // stage: its trajectory and script stand alone, the old table and
-  // top-energy structure are gone.
-  for (const char* f : kOutputs) dir.write(f, "from an earlier run\n");
-  std::remove(dir.file("Energy_Function.inp").c_str());
-  const ts::RunResult r = run();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Fatal: Energy_Function.inp"), std::string::npos) << r.err;
-  EXPECT_NE(dir.read(kOutputs[0]), "from an earlier run\n");
-  EXPECT_NE(dir.read(kOutputs[1]), "from an earlier run\n");
-  EXPECT_FALSE(dir.has(kOutputs[2]));
-  EXPECT_FALSE(dir.has(kOutputs[3]));
+TEST_F(PathwayRun, BadInputsStopBeforeTheQuestionAndAnyOutput) {
+  // Every input is read before the question: a bad energy function or
+  // deformation vector file stops the run before any file is written, and
+  // the previous run's four files stay as they were.
+  const struct {
+    const char* what;
+    const char* iterations;
+    const char* file;
+    const char* content;  // nullptr: missing
+    const char* notice;
+  } cases[] = {
+      {"missing energy function", "0", "Energy_Function.inp", nullptr,
+       "Fatal: Energy_Function.inp: cannot open for reading: no such file"},
+      {"text for a number", "0", "Energy_Function.inp", "a\nb\nten\n",
+       "Fatal: Energy_Function.inp, record 3: free-form read of a real: \"ten\" is not a number"},
+      {"missing deformation", "2", "[ubq3]_DfmVector_Iteration02.xyz", nullptr,
+       "Fatal: [ubq3]_DfmVector_Iteration02.xyz: cannot open for reading: no such file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("Energy_Function.inp", kEnergy);
+    params("ubq1", "ubq3", c.iterations, "0.1", "1");
+    deformations();
+    for (const char* f : kOutputs) dir.write(f, "from an earlier run\n");
+    if (c.content)
+      dir.write(c.file, c.content);
+    else
+      std::remove(dir.file(c.file).c_str());
+    const ts::RunResult r = run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.notice), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Do you want to continue?"), std::string::npos) << r.out;
+    for (const char* f : kOutputs) EXPECT_EQ(dir.read(f), "from an earlier run\n") << f;
+  }
+  dir.write("Energy_Function.inp", kEnergy);
+  params("ubq1", "ubq3", "0", "0.1", "1");
 
   // Answering N writes nothing and removes nothing.
   for (const char* f : kOutputs) dir.write(f, "from an earlier run\n");

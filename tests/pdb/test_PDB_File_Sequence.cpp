@@ -119,8 +119,8 @@ TEST_F(SeqTest, MissingListGoesToTheConsoleOnly) {
   dir.write("1abc.pdb", backbone("ALA", 'A', 1));
   dir.write("PDB Nodes Atoms.inp", pt::kCaList);
   const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
-  const ts::StopResult r = ts::run_to_stop([] {
-    rec::OutFile log("1abc_Hessian.log");
+  rec::OutFile log("1abc_Hessian.log");  // outside the stopped call: it is read after close
+  const ts::StopResult r = ts::run_to_stop([&] {
     const pdb::LoadOptions options = pdb::logged(pdb::kAnmLoad, log);
     pt::Loaded l;
     l.read("1abc", options);
@@ -128,6 +128,7 @@ TEST_F(SeqTest, MissingListGoesToTheConsoleOnly) {
     std::remove("PDB Nodes Atoms.inp");
     pdb::sequpdb("1abc", options, count, l);
   });
+  log.close();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.notice, "Stopped on error.");
   EXPECT_TRUE(r.console.ends_with(msg)) << r.console;

@@ -103,19 +103,20 @@ TEST_F(SiteTest, HundredNamesAreAccepted) {
 TEST_F(SiteTest, MissingListStopsWithMessageAndLogCopy) {
   dir.write("1abc.pdb", backbone("ALA", 'A', 1));
   const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
-  const ts::StopResult r = ts::run_to_stop([] {
-    rec::OutFile log("1abc_Hessian.log");
+  rec::OutFile log("1abc_Hessian.log");  // outside the stopped call: it is read after close
+  const ts::StopResult r = ts::run_to_stop([&] {
     const pdb::LoadOptions options = pdb::logged(pdb::kAnmLoad, log);
     pt::Loaded l;
     l.read("1abc", options);
     pdb::sitepdb("1abc", options, l);
   });
+  log.close();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.notice, "Stopped on error.");
   EXPECT_TRUE(r.console.ends_with(msg)) << r.console;
-  const std::string log = dir.read("1abc_Hessian.log");
-  ASSERT_GE(log.size(), msg.size());
-  EXPECT_EQ(log.substr(log.size() - msg.size()), msg);
+  const std::string copy = dir.read("1abc_Hessian.log");
+  ASSERT_GE(copy.size(), msg.size());
+  EXPECT_EQ(copy.substr(copy.size() - msg.size()), msg);
   EXPECT_FALSE(dir.has("PDB Nodes Atoms.inp"));
 }
 
