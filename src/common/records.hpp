@@ -236,7 +236,6 @@ class OutFile {
   static OutFile& error();
 
   void open(const std::string& name);
-  bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
 
   void write(const Format& f, std::initializer_list<Item> items);
