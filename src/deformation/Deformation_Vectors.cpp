@@ -1,4 +1,5 @@
 #include "deformation/Deformation_Vectors.hpp"
+#include "deformation/Program_Usage.hpp"
 
 #include <cmath>
 #include <new>
@@ -35,6 +36,7 @@ std::string value_text(float v) {
 }  // namespace
 
 void read_settings(Settings& s) {
+  rec::note_if_missing(usage(), kParameterFile);
   rec::InFile in(kParameterFile);
   std::string label;
   auto labels = [&] {
@@ -89,7 +91,7 @@ void deformation_vectors(ModeSolver solver) {
   rec::OutFile& con = rec::OutFile::console();
 
   tp::RunParameters p;
-  tp::read_parameters(p);
+  tp::read_parameters(p, usage());
   if (p.iteration_count <= 0 || p.iteration_count > 99)
     refuse({"Error! The number of deformation iterations on line 9 of [", kPathwayFile,
             "] must lie from 1 to 99 to make deformation vectors : ",
@@ -102,7 +104,10 @@ void deformation_vectors(ModeSolver solver) {
   // Both structures and their common nodes, found by pathway's own code so
   // that the node order is the one pathway reads the files in.
   tp::Structure a, b;
+  rec::note_if_missing(usage(), pdb::kNodeListFile);
+  rec::note_if_missing(usage(), rec::join({ends.first_id, ".pdb"}));
   pdb::load_structure(ends.first_id, pdb::kDeformationLoad, a);
+  rec::note_if_missing(usage(), rec::join({ends.source_id, ".pdb"}));
   pdb::load_structure(ends.source_id, pdb::kDeformationLoad, b);
   const tp::RangeBlock range_a = tp::range_block(a.range), range_b = tp::range_block(b.range);
   tp::RangeBlock common_range{};

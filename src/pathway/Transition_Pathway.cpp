@@ -42,8 +42,8 @@ std::string deformation_file(const std::string& id, int32_t iteration) {
 
 }  // namespace
 
-void read_parameters(RunParameters& p) {
-  rec::note_if_missing(usage(), kParameterFile);
+void read_parameters(RunParameters& p, const rec::Usage& program) {
+  rec::note_if_missing(program, kParameterFile);
   rec::InFile in(kParameterFile);
   std::string label;
   auto labels = [&] {

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "pathway/Program_Usage.hpp"
 #include "pathway/types.hpp"
 
 namespace tp {
 
 // Reads and checks "Transition_Pathway.inp".  An identifier must be
 // file-safe (pdb::file_safe_identifier) and not blank.
-void read_parameters(RunParameters& p);
+// `program` names the files a run needs when the file is missing.
+void read_parameters(RunParameters& p, const rec::Usage& program = usage());
 
 // Reads the deformation vector files of both structures, or makes one zero
 // deformation each (and raises iteration_count to 1) when there are none.

@@ -80,6 +80,18 @@ TEST(Usage, HelpNamesEveryParameterFileAndEveryOutputOfTheExamples) {
   }
 }
 
+TEST(Usage, DeformationVectorsHelpNamesItsFiles) {
+  ts::TempDir tmp;
+  const ts::RunResult help = ts::run_with_args(tmp.path(), DEFORMATION_VECTORS_EXE, {"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("Usage: deformation_vectors ", 0), 0u) << help.out;
+  for (const char* name : {"Transition_Pathway.inp", "PDB Nodes Atoms.inp", "Deformation_Vectors.inp",
+                           "[A]_DfmVector_Iteration01.xyz", "[B]_DfmVector_Iteration01.xyz", "  0 ",
+                           "  1 ", "  2 "})
+    EXPECT_NE(help.out.find(name), std::string::npos) << name;
+  EXPECT_TRUE(ts::names_in(tmp.path()).empty());
+}
+
 TEST(Usage, VersionIsTheProjectVersion) {
   EXPECT_TRUE(std::regex_match(rec::kVersion, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
   for (const Program& p : kAllPrograms) {
@@ -137,7 +149,12 @@ TEST(Usage, AMissingParameterFileListsTheNeededFiles) {
       {PATHWAY_EXE, "pathway", "u87f.pdb", "", {"A.pdb, B.pdb"}, "Stopped on error.\n"},
       {PATHWAY_EXE, "pathway", "[u87f]_DfmVector_Iteration02.xyz", "", {"Transition_Pathway.inp"},
        "Fatal: [u87f]_DfmVector_Iteration02.xyz: cannot open for reading: no such file\n"},
-      // After the confirmation, with the trajectory already written.
+      {DEFORMATION_VECTORS_EXE, "", "Transition_Pathway.inp", "",
+       {"Transition_Pathway.inp", "PDB Nodes Atoms.inp", "Deformation_Vectors.inp"},
+       "Fatal: Transition_Pathway.inp: cannot open for reading: no such file\n"},
+      {DEFORMATION_VECTORS_EXE, "pathway", "Deformation_Vectors.inp", "", {"Deformation_Vectors.inp"},
+       "Fatal: Deformation_Vectors.inp: cannot open for reading: no such file\n"},
+      // Checked before the question, with nothing written yet.
       {PATHWAY_EXE, "pathway", "Energy_Function.inp", "Y\n", {"Energy_Function.inp"},
        "Fatal: Energy_Function.inp: cannot open for reading: no such file\n"},
   };
