@@ -1427,6 +1427,10 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t w
   return line.substr(first - 1, width);
 }
 
+char* put_int_field(char* p, int64_t value, int32_t w) { return put_int(p, value, w); }
+char* put_fixed_field(char* p, double value, int32_t w, int32_t d) { return put_fixed(p, value, w, d); }
+char* put_exp_field(char* p, double value, int32_t w, int32_t d) { return put_exp(p, value, w, d); }
+
 bool to_int(std::string_view field, int32_t& value) { return parse_int(field, value); }
 bool to_int(std::string_view field, int64_t& value) { return parse_int(field, value); }
 bool to_real(std::string_view field, int d, float& value) { return parse_real(field, d, value); }
@@ -1611,6 +1615,18 @@ void OutFile::record(std::string_view text) {
   buf_.append(text);
   buf_.push_back('\n');
   written();
+}
+
+void OutFile::append_records(std::string_view block) {
+  check_open();
+  if (eager_ || buf_.size() + block.size() < kFlushAt) {
+    buf_.append(block);
+    written();
+    return;
+  }
+  flush();
+  int err = 0;
+  if (!write_all(fd_, block.data(), block.size(), err)) write_failed(reason(err));
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "all_pairs_hessian.hpp"
+#include "anm/anm.hpp"
 #include "common/records.hpp"
 #include "support/test_support.hpp"
 
@@ -88,5 +90,21 @@ class InAnmDir : public testing::Test {
   AnmDir dir_;
   ts::ScopedCwd cwd_{dir_.path()};
 };
+
+// hessian_assembly of `nodes` into ID_Hessian.dat and ID_Hessian.log in the
+// working directory, its console lines swallowed.
+inline bool assemble_quietly(const std::string& id, const Nodes& nodes, float cutoff, float force,
+                             bool log_rij_sum) {
+  testing::internal::CaptureStdout();
+  bool ok = false;
+  {
+    rec::OutFile log(id + "_Hessian.log");
+    ok = anm::hessian_assembly(id, static_cast<int32_t>(nodes.x.size()), nodes.x, nodes.y, nodes.z,
+                               nodes.w, cutoff, force, log, log_rij_sum);
+  }
+  rec::OutFile::console().flush();
+  testing::internal::GetCapturedStdout();
+  return ok;
+}
 
 }  // namespace anmtest

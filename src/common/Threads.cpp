@@ -1,0 +1,156 @@
+#include "common/Threads.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace rec {
+
+namespace {
+
+int default_thread_count() {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  int n = hardware == 0 ? 1 : static_cast<int>(hardware);
+  if (const char* env = std::getenv("OMP_NUM_THREADS")) {
+    // The first entry of a list such as "4,2" caps this level.
+    const std::string_view s(env);
+    int cap = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), cap);
+    if (r.ec == std::errc() && cap > 0 && cap < n) n = cap;
+  }
+  return n;
+}
+
+std::atomic<int> g_threads{0};  // 0: not yet decided
+
+}  // namespace
+
+int thread_count() {
+  int n = g_threads.load(std::memory_order_relaxed);
+  if (n == 0) {
+    n = default_thread_count();
+    g_threads.store(n, std::memory_order_relaxed);
+  }
+  return n;
+}
+
+void set_thread_count(int threads) {
+  g_threads.store(threads > 0 ? threads : 0, std::memory_order_relaxed);
+}
+
+void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std::string&)>& make,
+                    const std::function<bool(std::size_t, std::string&)>& take) {
+  const std::size_t threads =
+      std::min(static_cast<std::size_t>(thread_count()), count);
+  auto serial = [&] {
+    std::string buffer;
+    for (std::size_t k = 0; k < count; ++k) {
+      buffer.clear();
+      make(k, buffer);
+      if (!take(k, buffer)) return;
+    }
+  };
+  if (threads <= 1) return serial();
+
+  // Chunk k lives in slot k % window from its make until its take.
+  const std::size_t window = 2 * threads;
+  struct Slot {
+    std::string buffer;
+    std::exception_ptr error;
+    bool ready = false;
+  };
+  std::vector<Slot> slots(window);
+  std::mutex mutex;
+  std::condition_variable space;  // a slot came free, or the run ends
+  std::condition_variable made;   // the chunk the calling thread waits for is ready
+  std::size_t next = 0;           // the next chunk to make
+  std::size_t taken = 0;          // chunks taken so far
+  std::size_t idle = 0;           // workers waiting for a free slot
+  bool awaiting = false;          // the calling thread waits for chunk `taken`
+  bool ending = false;
+
+  // Wake-ups go only to a thread that waits for them.
+  auto worker = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      if (!(ending || next >= count || next < taken + window)) {
+        ++idle;
+        space.wait(lock, [&] { return ending || next >= count || next < taken + window; });
+        --idle;
+      }
+      if (ending || next >= count) return;
+      const std::size_t k = next++;
+      Slot& slot = slots[k % window];
+      lock.unlock();
+      try {
+        slot.buffer.clear();
+        make(k, slot.buffer);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      lock.lock();
+      slot.ready = true;
+      if (awaiting && k == taken) made.notify_one();
+    }
+  };
+
+  std::vector<std::thread> pool;
+  auto finish = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ending = true;
+    }
+    space.notify_all();
+    for (std::thread& t : pool) t.join();
+    pool.clear();
+  };
+  try {
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the ones started do the work.
+    if (pool.empty()) return serial();
+  }
+
+  try {
+    for (std::size_t k = 0; k < count; ++k) {
+      Slot& slot = slots[k % window];
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        awaiting = true;
+        made.wait(lock, [&] { return slot.ready; });
+        awaiting = false;
+      }
+      if (slot.error) std::rethrow_exception(slot.error);
+      const bool more = take(k, slot.buffer);
+      bool wake = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        slot.ready = false;
+        taken = k + 1;
+        if (!more) ending = true;
+        wake = idle > 0;
+      }
+      if (wake) space.notify_one();
+      if (!more) break;
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work) {
+  ordered_chunks(
+      count, [&](std::size_t k, std::string&) { work(k); },
+      [](std::size_t, std::string&) { return true; });
+}
+
+}  // namespace rec
