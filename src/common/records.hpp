@@ -142,10 +142,11 @@ void list_to(std::string& out, std::initializer_list<Item> items);
 std::string format(const Format& f, std::initializer_list<Item> items);
 
 // Single fields written at p, for hot loops that lay out the records of one
-// fixed layout themselves: the text that the Iw, Fw.d and Ew.d edit items
+// fixed layout themselves: the text that the Aw, Iw, Fw.d and Ew.d edit items
 // write for the value.  p needs room for w + kFieldSlack characters (what
 // lies past the field's end is scratch); each returns the field's end.
 inline constexpr std::size_t kFieldSlack = 32;
+char* put_text_field(char* p, std::string_view text, int32_t w);
 char* put_int_field(char* p, int64_t value, int32_t w);
 char* put_fixed_field(char* p, double value, int32_t w, int32_t d);
 char* put_exp_field(char* p, double value, int32_t w, int32_t d);

@@ -8,6 +8,7 @@
 #include "common/Cell_Grid.hpp"
 #include "common/Math_Subroutine.hpp"
 #include "common/RMSD_Calculator.hpp"
+#include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
 
@@ -30,6 +31,19 @@ double squared_distance(const float* p, std::size_t n, std::size_t i, std::size_
   const double dy = static_cast<double>(p[n + i]) - p[n + j];
   const double dz = static_cast<double>(p[2 * n + i]) - p[2 * n + j];
   return dx * dx + dy * dy + dz * dz;
+}
+
+// Runs step(s) for the steps s = 0 .. m - 1 on the worker threads, a few
+// consecutive steps of about `work` operations each to a chunk.  Each step
+// keeps its own order of operations, so its results do not depend on the
+// threads.
+template <class Step>
+void for_each_step(int32_t m, std::size_t work, Step&& step) {
+  const std::size_t steps = static_cast<std::size_t>(m);
+  const std::size_t per_chunk = std::clamp<std::size_t>((std::size_t{1} << 16) / (work + 1), 1, 64);
+  rec::parallel_chunks((steps + per_chunk - 1) / per_chunk, [&](std::size_t k) {
+    for (std::size_t s = k * per_chunk; s < std::min(steps, (k + 1) * per_chunk); ++s) step(s);
+  });
 }
 
 }  // namespace
@@ -140,7 +154,7 @@ void network_energies(const EnergyParameters& p, int32_t n, int32_t m,
       std::memcpy(&v, &bits, sizeof v);
       return v;
     };
-    for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s) {
+    for_each_step(m, np, [&](std::size_t s) {
       const float* px = intermediates.data() + s * w;
       const float* py = px + nn;
       const float* pz = py + nn;
@@ -155,11 +169,11 @@ void network_energies(const EnergyParameters& p, int32_t n, int32_t m,
       }
       eng1[s] = e1;
       eng2[s] = e2;
-    }
+    });
     return;
   }
   // Every pair, the end distances recomputed for every step.
-  for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s) {
+  for_each_step(m, nn * nn / 2, [&](std::size_t s) {
     const float* ps = intermediates.data() + s * w;
     float e1 = 0.0f, e2 = 0.0f;
     for (std::size_t i = 0; i + 1 < nn; ++i)
@@ -178,7 +192,7 @@ void network_energies(const EnergyParameters& p, int32_t n, int32_t m,
       }
     eng1[s] = e1;
     eng2[s] = e2;
-  }
+  });
 }
 
 void energy_table(const EnergyParameters& p, int32_t n, int32_t m,
@@ -203,12 +217,13 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
 
   const float* a = intermediates.data();
   const float* b = intermediates.data() + (mm - 1) * w;
-  std::vector<float> d(w), disp(w), line(w);
+  std::vector<float> d(w);
   for (std::size_t q = 0; q < w; ++q) d[q] = b[q] - a[q];
   const float norm = dotpduct3d(d.data(), d.data(), n);
   table.rate.assign(mm, 0.0f);
   table.diversity.assign(mm, 0.0f);
-  for (std::size_t s = 0; s < mm; ++s) {
+  rec::parallel_chunks(mm, [&](std::size_t s) {
+    std::vector<float> disp(w), line(w);
     const float* ps = intermediates.data() + s * w;
     for (std::size_t q = 0; q < w; ++q) disp[q] = ps[q] - a[q];
     // Coinciding end steps have no line to progress along: Rate 0.
@@ -216,7 +231,7 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
     for (std::size_t q = 0; q < w; ++q) line[q] = rate * d[q] + a[q];
     table.rate[s] = rate;
     table.diversity[s] = rmsd(n, line.data(), ps);
-  }
+  });
 }
 
 void format_energy_table(const EnergyTable& table, std::string& out) {

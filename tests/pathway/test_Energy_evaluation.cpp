@@ -84,7 +84,7 @@ TEST(EnergyTable, CoincidingEndStepsGiveRateZero) {
 TEST(EnergyTable, PairListGivesTheSumsOfAllPairs) {
   // 400 nodes in a 40 A box, the last step a noisy shift of the first; a
   // duplicated node so that a cutoff of 0 finds a pair.
-  const int32_t n = 400, m = 6;
+  const int32_t n = 400, m = 40;
   const std::size_t w = 3 * static_cast<std::size_t>(n);
   uint32_t seed = 12345u;
   auto rnd = [&] {
@@ -106,13 +106,30 @@ TEST(EnergyTable, PairListGivesTheSumsOfAllPairs) {
     for (std::size_t q = 0; q < w; ++q)
       x[static_cast<std::size_t>(s) * w + q] = f * (b[q] - a[q]) + a[q] + (s % 2) * 0.3f * rnd();
   }
+  // The steps are shared among the threads: every sum is the same on one
+  // thread, on two and on many, and so is the rest of the table.
   for (float cutoff : {-1.0f, 0.0f, 3.8f, 7.5f, 15.0f, 1000.0f}) {
-    const tp::EnergyParameters p{0.7f, cutoff, 0.0f, 0.0f};
-    std::vector<float> e1, e2, r1, r2;
-    tp::network_energies(p, n, m, x, e1, e2);
+    const tp::EnergyParameters p{0.7f, cutoff, 0.5f, 0.0f};
+    std::vector<float> r1, r2;
     all_pairs(p, n, m, x, r1, r2);
-    EXPECT_EQ(e1, r1) << cutoff;
-    EXPECT_EQ(e2, r2) << cutoff;
+    tp::EnergyTable one;
+    for (const int threads : {1, 2, 15}) {
+      SCOPED_TRACE(testing::Message() << "cutoff " << cutoff << ", " << threads << " threads");
+      ts::ThreadCount count(threads);
+      std::vector<float> e1, e2;
+      tp::network_energies(p, n, m, x, e1, e2);
+      EXPECT_EQ(e1, r1);
+      EXPECT_EQ(e2, r2);
+      tp::EnergyTable t;
+      tp::energy_table(p, n, m, x, t);
+      if (threads == 1) {
+        one = t;
+      } else {
+        EXPECT_EQ(t.energy, one.energy);
+        EXPECT_EQ(t.rate, one.rate);
+        EXPECT_EQ(t.diversity, one.diversity);
+      }
+    }
   }
   // The pair list holds each pair once, in (i, j) order.
   tp::ContactPairs pairs;
