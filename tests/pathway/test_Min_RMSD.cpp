@@ -133,6 +133,14 @@ TEST(StepPlanning, TooManyStepsStopBeforeTheQuestion) {
   // Fits in a 4-byte integer, but not in memory with 1000 nodes.
   EXPECT_EXIT(plan(1.0e5f, 1000), testing::ExitedWithCode(1),
               "too many steps \\([0-9]+\\) for 1000 common nodes");
+  // Within the memory budget of 2^30 values: 36,000 nodes and about 990 steps.
+  const tp::RmsdTable table = {{0.9895f, 0.9895f}, {0.0f, 0.0f}};
+  float iv = 1.0e-3f;
+  int32_t steps = 0;
+  pw::begin_capture();
+  tp::plan_steps(iv, 0.0f, table, 1, 36000, steps);
+  EXPECT_EQ(pw::end_capture(), "The steps in the transition pathway will be :    992\n");
+  EXPECT_EQ(steps, 992);
 }
 
 }  // namespace
