@@ -1,6 +1,7 @@
 #include "pathway/Energy_evaluation.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "common/Cell_Grid.hpp"
 #include "common/Math_Subroutine.hpp"
 #include "common/RMSD_Calculator.hpp"
+#include "common/Threads.hpp"
 #include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
@@ -86,40 +88,71 @@ bool contact_pairs(int32_t n, const float* first, const float* last, float cutof
     int32_t j;
     float d_first, d_last;
   };
-  std::vector<Found> found;
-  std::vector<int32_t> seen(nn, -1);  // the node i for which j was last looked at
   // Well above the square of any distance that passes the exact test.
   const double far = static_cast<double>(cutoff) * cutoff * 1.01 + 1.0e-30;
-  for (int32_t i = 0; i < n; ++i) {
-    found.clear();
-    const std::size_t ui = static_cast<std::size_t>(i);
-    // Every node j > i of the 27 cells around i in either structure, once.
-    auto look_at = [&](int32_t j) {
-      if (j <= i) return;
-      const std::size_t uj = static_cast<std::size_t>(j);
-      if (seen[uj] == i) return;
-      seen[uj] = i;
-      // Pairs far outside the cutoff in both structures are dropped on the
-      // squared distance; the rest take the exact test.
-      if (squared_distance(first, nn, ui, uj) > far && squared_distance(last, nn, ui, uj) > far)
-        return;
-      const float da = node_distance(first, nn, ui, uj);
-      const float db = node_distance(last, nn, ui, uj);
-      if (da <= cutoff || db <= cutoff) found.push_back({j, da, db});
-    };
-    grid_first.for_each_candidate(i, look_at);
-    grid_last.for_each_candidate(i, look_at);
-    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.j < y.j; });
-    if (static_cast<int64_t>(pairs.j.size() + found.size()) > kMaxPairs) {
-      pairs = ContactPairs{};
-      return false;
-    }
-    for (const Found& f : found) {
-      pairs.i.push_back(i);
-      pairs.j.push_back(f.j);
-      pairs.d_first.push_back(f.d_first);
-      pairs.d_last.push_back(f.d_last);
-    }
+  // Ranges of nodes i on the worker threads, each with its own pairs; they
+  // join in node order.  At most 64 ranges: each marks the nodes it has seen
+  // in an array of n.
+  const int32_t kChunkNodes = std::max(2048, n / 64 + 1);
+  const std::size_t chunk_count = static_cast<std::size_t>((n + kChunkNodes - 1) / kChunkNodes);
+  std::vector<ContactPairs> parts(chunk_count);
+  // Pairs found by all ranges together: past kMaxPairs the whole list would
+  // be too long, and every range stops.
+  std::atomic<int64_t> total{0};
+  rec::ordered_chunks(
+      chunk_count,
+      [&](std::size_t c, std::string&) {
+        ContactPairs& part = parts[c];
+        std::vector<Found> found;
+        std::vector<int32_t> seen(nn, -1);  // the node i for which j was last looked at
+        const int32_t first_node = static_cast<int32_t>(c) * kChunkNodes;
+        const int32_t last_node = std::min(n, first_node + kChunkNodes);
+        for (int32_t i = first_node; i < last_node; ++i) {
+          found.clear();
+          const std::size_t ui = static_cast<std::size_t>(i);
+          // Every node j > i of the 27 cells around i in either structure, once.
+          auto look_at = [&](int32_t j) {
+            if (j <= i) return;
+            const std::size_t uj = static_cast<std::size_t>(j);
+            if (seen[uj] == i) return;
+            seen[uj] = i;
+            // Pairs far outside the cutoff in both structures are dropped on the
+            // squared distance; the rest take the exact test.
+            if (squared_distance(first, nn, ui, uj) > far && squared_distance(last, nn, ui, uj) > far)
+              return;
+            const float da = node_distance(first, nn, ui, uj);
+            const float db = node_distance(last, nn, ui, uj);
+            if (da <= cutoff || db <= cutoff) found.push_back({j, da, db});
+          };
+          grid_first.for_each_candidate(i, look_at);
+          grid_last.for_each_candidate(i, look_at);
+          std::sort(found.begin(), found.end(),
+                    [](const Found& x, const Found& y) { return x.j < y.j; });
+          if (total += static_cast<int64_t>(found.size()); total > kMaxPairs) return;
+          for (const Found& f : found) {
+            part.i.push_back(i);
+            part.j.push_back(f.j);
+            part.d_first.push_back(f.d_first);
+            part.d_last.push_back(f.d_last);
+          }
+        }
+      },
+      [&](std::size_t c, std::string&) {
+        if (total > kMaxPairs) return false;
+        ContactPairs& part = parts[c];
+        auto append = [](auto& to, auto& from) {
+          to.insert(to.end(), from.begin(), from.end());
+          std::decay_t<decltype(from)>().swap(from);
+        };
+        append(pairs.i, part.i);
+        append(pairs.j, part.j);
+        append(pairs.d_first, part.d_first);
+        append(pairs.d_last, part.d_last);
+        return true;
+      });
+  if (total > kMaxPairs) {
+    pairs = ContactPairs{};
+    return false;
   }
   return true;
 }

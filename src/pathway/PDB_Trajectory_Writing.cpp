@@ -24,14 +24,14 @@ void displacements(int32_t n, int32_t m, const Intermediates& intermediates,
   dy.assign(total, 0.0f);
   dz.assign(total, 0.0f);
   const float* p1 = intermediates.data();
-  for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s) {
+  rec::parallel_chunks(static_cast<std::size_t>(m), [&](std::size_t s) {
     const float* p = intermediates.data() + s * w;
     for (std::size_t k = 0; k < nn; ++k) {
       dx[s * nn + k] = p[k] - p1[k];
       dy[s * nn + k] = p[nn + k] - p1[nn + k];
       dz[s * nn + k] = p[2 * nn + k] - p1[2 * nn + k];
     }
-  }
+  });
 }
 
 void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeMotion& motion) {

@@ -10,6 +10,14 @@
 
 namespace {
 
+// Uniform 4-byte reals in [0, 1) from a linear congruential sequence.
+auto uniform_floats(uint32_t seed) {
+  return [seed]() mutable {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+}
+
 // The loop over all pairs, end distances recomputed for every step.
 void all_pairs(const tp::EnergyParameters& p, int32_t n, int32_t m, const tp::Intermediates& x,
                std::vector<float>& eng1, std::vector<float>& eng2) {
@@ -86,11 +94,7 @@ TEST(EnergyTable, PairListGivesTheSumsOfAllPairs) {
   // duplicated node so that a cutoff of 0 finds a pair.
   const int32_t n = 400, m = 40;
   const std::size_t w = 3 * static_cast<std::size_t>(n);
-  uint32_t seed = 12345u;
-  auto rnd = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / 16777216.0f;
-  };
+  auto rnd = uniform_floats(12345u);
   std::vector<float> a(w), b(w);
   for (std::size_t q = 0; q < w; ++q) {
     a[q] = 40.0f * rnd();
@@ -184,6 +188,35 @@ TEST(EnergyEvaluating, ParameterFileErrors) {
 }
 
 }  // namespace
+
+TEST(EnergyTable, PairListIsTheSameOnAnyNumberOfThreads) {
+  // 9,000 nodes at protein density: several ranges of nodes, joined in order.
+  const int32_t n = 9000;
+  const std::size_t w = 3 * static_cast<std::size_t>(n);
+  auto rnd = uniform_floats(777u);
+  std::vector<float> a(w), b(w);
+  for (std::size_t q = 0; q < w; ++q) {
+    a[q] = 96.5f * rnd();
+    b[q] = a[q] + 3.0f * rnd();
+  }
+  tp::ContactPairs one;
+  for (const int threads : {1, 2, 15}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    ts::ThreadCount count(threads);
+    tp::ContactPairs pairs;
+    ASSERT_TRUE(tp::contact_pairs(n, a.data(), b.data(), 10.0f, pairs));
+    if (threads == 1) {
+      one = pairs;
+      ASSERT_GT(one.j.size(), 100000u);
+      EXPECT_GT(one.i.back(), 3 * 2048);  // pairs from the last range too
+      continue;
+    }
+    EXPECT_EQ(pairs.i, one.i);
+    EXPECT_EQ(pairs.j, one.j);
+    EXPECT_EQ(pairs.d_first, one.d_first);
+    EXPECT_EQ(pairs.d_last, one.d_last);
+  }
+}
 
 TEST(EnergyTable, PairListKeepsPairsWhoseDistanceUnderflows) {
   // 200 nodes 1e-25 apart on a line in the first step: every 4-byte distance
