@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pathway/Energy_evaluation.hpp"
+#include "pathway/all_pairs_energy.hpp"
 
 namespace {
 
@@ -52,22 +53,7 @@ const tp::Intermediates& pathway() {
 // distances recomputed each time.
 void all_pairs(const tp::EnergyParameters& p, int32_t n, int32_t m, const tp::Intermediates& x,
                tp::EnergyTable& t) {
-  const std::size_t nn = static_cast<std::size_t>(n), w = 3 * nn;
-  const float* a = x.data();
-  const float* b = x.data() + static_cast<std::size_t>(m - 1) * w;
-  t.eng1.assign(static_cast<std::size_t>(m), 0.0f);
-  t.eng2.assign(static_cast<std::size_t>(m), 0.0f);
-  for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s) {
-    const float* ps = x.data() + s * w;
-    for (std::size_t i = 0; i + 1 < nn; ++i)
-      for (std::size_t j = i + 1; j < nn; ++j) {
-        const float d = tp::node_distance(ps, nn, i, j);
-        const float da = tp::node_distance(a, nn, i, j);
-        const float db = tp::node_distance(b, nn, i, j);
-        if (da <= p.cutoff) t.eng1[s] += (d - da) * (d - da) * (0.5f * p.spring);
-        if (db <= p.cutoff) t.eng2[s] += (d - db) * (d - db) * (0.5f * p.spring);
-      }
-  }
+  pw::all_pairs_energies(p, n, m, x, t.eng1, t.eng2);
   tp::finish_energy_table(p, n, m, x, t);
 }
 

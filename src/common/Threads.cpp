@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace rec {
 
 namespace {
@@ -29,6 +31,81 @@ int default_thread_count() {
 }
 
 std::atomic<int> g_threads{0};  // 0: not yet decided
+
+// Worker threads kept for the rest of the run: starting a thread can take a
+// millisecond, and a run has many short parallel stages.  One stage at a
+// time uses the pool; a stage started while another runs (or from inside a
+// worker) gets no threads and runs on its calling thread.
+class Pool {
+ public:
+  // Starts job() on up to n threads of the pool, creating threads as needed;
+  // the number started, 0 when the pool is in use or no thread can start.
+  std::size_t start(std::size_t n, std::function<void()> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (busy_ || in_worker) return 0;
+    while (threads_.size() < n) {
+      try {
+        threads_.emplace_back([this] { loop(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    n = std::min(n, threads_.size());
+    if (n == 0) return 0;
+    busy_ = true;
+    job_ = std::move(job);
+    pending_ = running_ = n;
+    work_.notify_all();
+    return n;
+  }
+  // Waits until every job started has returned.
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return running_ == 0; });
+    job_ = nullptr;
+    busy_ = false;
+  }
+
+ private:
+  void loop() {
+    in_worker = true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return pending_ > 0; });
+      --pending_;
+      lock.unlock();
+      job_();  // the job stays in place until wait() has seen it return
+      lock.lock();
+      if (--running_ == 0) done_.notify_all();
+    }
+  }
+
+  static thread_local bool in_worker;
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::vector<std::thread> threads_;
+  std::function<void()> job_;
+  std::size_t pending_ = 0;  // starts not yet picked up by a thread
+  std::size_t running_ = 0;  // jobs started and not yet returned
+  bool busy_ = false;
+};
+
+thread_local bool Pool::in_worker = false;
+
+// The pool of this process.  Never destroyed: its threads wait for work
+// until the process ends.  A child made by fork() has none of its parent's
+// threads and starts a pool of its own.
+Pool& pool() {
+  static std::mutex mutex;
+  static Pool* p = nullptr;
+  static pid_t owner = 0;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (p == nullptr || owner != ::getpid()) {
+    p = new Pool;
+    owner = ::getpid();
+  }
+  return *p;
+}
 
 }  // namespace
 
@@ -101,22 +178,15 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
     }
   };
 
-  std::vector<std::thread> pool;
   auto finish = [&] {
     {
       std::lock_guard<std::mutex> lock(mutex);
       ending = true;
     }
     space.notify_all();
-    for (std::thread& t : pool) t.join();
-    pool.clear();
+    pool().wait();
   };
-  try {
-    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: the ones started do the work.
-    if (pool.empty()) return serial();
-  }
+  if (pool().start(threads, worker) == 0) return serial();
 
   try {
     for (std::size_t k = 0; k < count; ++k) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pathway/Energy_evaluation.hpp"
+#include "all_pairs_energy.hpp"
 #include "pathway_test_util.hpp"
 
 namespace {
@@ -18,24 +19,6 @@ auto uniform_floats(uint32_t seed) {
   };
 }
 
-// The loop over all pairs, end distances recomputed for every step.
-void all_pairs(const tp::EnergyParameters& p, int32_t n, int32_t m, const tp::Intermediates& x,
-               std::vector<float>& eng1, std::vector<float>& eng2) {
-  const std::size_t nn = static_cast<std::size_t>(n), w = 3 * nn;
-  const float* a = x.data();
-  const float* b = x.data() + static_cast<std::size_t>(m - 1) * w;
-  eng1.assign(static_cast<std::size_t>(m), 0.0f);
-  eng2.assign(static_cast<std::size_t>(m), 0.0f);
-  for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s)
-    for (std::size_t i = 0; i + 1 < nn; ++i)
-      for (std::size_t j = i + 1; j < nn; ++j) {
-        const float d = tp::node_distance(x.data() + s * w, nn, i, j);
-        const float da = tp::node_distance(a, nn, i, j);
-        const float db = tp::node_distance(b, nn, i, j);
-        if (da <= p.cutoff) eng1[s] += (d - da) * (d - da) * (0.5f * p.spring);
-        if (db <= p.cutoff) eng2[s] += (d - db) * (d - db) * (0.5f * p.spring);
-      }
-}
 
 // Two nodes on the x axis, 3, 4 and 5 apart in three steps.
 const tp::Intermediates kStretch = {0, 3, 0, 0, 0, 0,  //
@@ -115,7 +98,7 @@ TEST(EnergyTable, PairListGivesTheSumsOfAllPairs) {
   for (float cutoff : {-1.0f, 0.0f, 3.8f, 7.5f, 15.0f, 1000.0f}) {
     const tp::EnergyParameters p{0.7f, cutoff, 0.5f, 0.0f};
     std::vector<float> r1, r2;
-    all_pairs(p, n, m, x, r1, r2);
+    pw::all_pairs_energies(p, n, m, x, r1, r2);
     tp::EnergyTable one;
     for (const int threads : {1, 2, 15}) {
       SCOPED_TRACE(testing::Message() << "cutoff " << cutoff << ", " << threads << " threads");
@@ -236,7 +219,7 @@ TEST(EnergyTable, PairListKeepsPairsWhoseDistanceUnderflows) {
   EXPECT_EQ(pairs.j.size(), static_cast<std::size_t>(n * (n - 1) / 2));
   std::vector<float> e1, e2, r1, r2;
   tp::network_energies(p, n, m, x, e1, e2);
-  all_pairs(p, n, m, x, r1, r2);
+  pw::all_pairs_energies(p, n, m, x, r1, r2);
   EXPECT_EQ(e1, r1);
   EXPECT_EQ(e2, r2);
   EXPECT_GT(e1[1], 0.0f);
