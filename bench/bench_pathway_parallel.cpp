@@ -92,9 +92,14 @@ const std::string& dir(int32_t n, int32_t steps) {
   return it->second;
 }
 
+// Every run, as every copy, starts without the files it writes.
 void run(benchmark::State& state, int32_t n, int32_t steps, const char* name, int threads) {
-  for (auto _ : state)
-    bench::record(state, name, bench::timed(state, dir(n, steps), bench::program(PATHWAY_EXE, threads, "Y")));
+  const std::string& d = dir(n, steps);
+  for (auto _ : state) {
+    for (const auto& e : std::filesystem::directory_iterator(d))
+      if (e.path().filename().string().rfind("[aaaa-bbbb]", 0) == 0) std::filesystem::remove(e.path());
+    bench::record(state, name, bench::timed(state, d, bench::program(PATHWAY_EXE, threads, "Y")));
+  }
 }
 
 void BM_Pathway3k200(benchmark::State& s) { run(s, 3000, 200, "pathway 3k x 200", 0); }

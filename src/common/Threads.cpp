@@ -124,8 +124,11 @@ void set_thread_count(int threads) {
 
 void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std::string&)>& make,
                     const std::function<bool(std::size_t, std::string&)>& take) {
+  // The calling thread writes what the workers make: it keeps a hardware
+  // thread of its own.
+  const int all = thread_count();
   const std::size_t threads =
-      std::min(static_cast<std::size_t>(thread_count()), count);
+      std::min(static_cast<std::size_t>(all > 2 ? all - 1 : all), count);
   auto serial = [&] {
     std::string buffer;
     for (std::size_t k = 0; k < count; ++k) {
@@ -218,9 +221,35 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
 }
 
 void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work) {
-  ordered_chunks(
-      count, [&](std::size_t k, std::string&) { work(k); },
-      [](std::size_t, std::string&) { return true; });
+  const std::size_t threads = std::min(static_cast<std::size_t>(thread_count()), count);
+  if (threads <= 1) {
+    for (std::size_t k = 0; k < count; ++k) work(k);
+    return;
+  }
+  // The calling thread and the workers take the chunks in turn; the first
+  // exception, by chunk, is thrown once they all have stopped.
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::exception_ptr error;
+  std::size_t error_chunk = count;
+  auto job = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < count;) {
+      try {
+        work(k);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (k < error_chunk) {
+          error = std::current_exception();
+          error_chunk = k;
+        }
+        next.store(count);
+      }
+    }
+  };
+  const bool pooled = pool().start(threads - 1, job) > 0;
+  job();
+  if (pooled) pool().wait();
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace rec

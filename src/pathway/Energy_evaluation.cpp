@@ -35,16 +35,16 @@ double squared_distance(const float* p, std::size_t n, std::size_t i, std::size_
   return dx * dx + dy * dy + dz * dz;
 }
 
-// Runs step(s) for the steps s = 0 .. m - 1 on the worker threads, a few
-// consecutive steps of about `work` operations each to a chunk.  Each step
-// keeps its own order of operations, so its results do not depend on the
-// threads.
-template <class Step>
-void for_each_step(int32_t m, std::size_t work, Step&& step) {
-  const std::size_t steps = static_cast<std::size_t>(m);
-  const std::size_t per_chunk = std::clamp<std::size_t>((std::size_t{1} << 16) / (work + 1), 1, 64);
-  rec::parallel_chunks((steps + per_chunk - 1) / per_chunk, [&](std::size_t k) {
-    for (std::size_t s = k * per_chunk; s < std::min(steps, (k + 1) * per_chunk); ++s) step(s);
+// Runs steps(first, last) over the steps 0 .. m - 1 on the worker threads,
+// eight or more consecutive steps of about `work` operations each to a
+// chunk.  Each step keeps its own order of operations, so its results do
+// not depend on the threads.
+template <class Steps>
+void for_each_step(int32_t m, std::size_t work, Steps&& steps) {
+  const std::size_t count = static_cast<std::size_t>(m);
+  const std::size_t per_chunk = 8 * std::clamp<std::size_t>((std::size_t{1} << 16) / (work + 1), 1, 8);
+  rec::parallel_chunks((count + per_chunk - 1) / per_chunk, [&](std::size_t k) {
+    steps(k * per_chunk, std::min(count, (k + 1) * per_chunk));
   });
 }
 
@@ -171,60 +171,73 @@ void network_energies(const EnergyParameters& p, int32_t n, int32_t m,
 
   ContactPairs pairs;
   if (contact_pairs(n, a, b, cutoff, pairs)) {
-    // A pair outside one network adds nothing to that network's sum: its
-    // term is masked to +0.0, and adding +0.0 to a sum that starts at +0.0
-    // changes no bit of it, so each sum is that of its network's terms in
-    // pair order.
+    // Eight steps at a time, one to a lane: their coordinates are
+    // interleaved node by node (x of the eight steps, then y, then z), so
+    // that every operation of the pair loop acts on the eight steps at once,
+    // each lane with the operations and the order of a single step's loop.
+    // A pair outside one network adds +0.0 to that network's sum, and adding
+    // +0.0 to a sum that starts at +0.0 changes no bit of it, so each sum is
+    // that of its network's terms in pair order.
+    constexpr std::size_t L = 8;
     const std::size_t np = pairs.j.size();
     const int32_t* pi = pairs.i.data();
     const int32_t* pj = pairs.j.data();
     const float* da = pairs.d_first.data();
     const float* db = pairs.d_last.data();
-    auto masked = [](float v, bool keep) {
-      uint32_t bits;
-      std::memcpy(&bits, &v, sizeof bits);
-      bits &= 0u - static_cast<uint32_t>(keep);
-      std::memcpy(&v, &bits, sizeof v);
-      return v;
-    };
-    for_each_step(m, np, [&](std::size_t s) {
-      const float* px = intermediates.data() + s * w;
-      const float* py = px + nn;
-      const float* pz = py + nn;
-      float e1 = 0.0f, e2 = 0.0f;
-      for (std::size_t q = 0; q < np; ++q) {
-        const std::size_t i = static_cast<std::size_t>(pi[q]), j = static_cast<std::size_t>(pj[q]);
-        const float dx = px[i] - px[j], dy = py[i] - py[j], dz = pz[i] - pz[j];
-        const float d = std::sqrt((dy * dy + dx * dx) + dz * dz);
-        const float u = d - da[q], v = d - db[q];
-        e1 += masked(u * u * half_spring, da[q] <= cutoff);
-        e2 += masked(v * v * half_spring, db[q] <= cutoff);
+    for_each_step(m, np, [&](std::size_t first, std::size_t last) {
+      std::vector<float> lanes(3 * L * nn);
+      for (std::size_t s0 = first; s0 < last; s0 += L) {
+        // Lanes past the last step repeat it; their sums are not kept.
+        for (std::size_t g = 0; g < L; ++g) {
+          const float* ps = intermediates.data() + std::min(s0 + g, last - 1) * w;
+          for (std::size_t k = 0; k < nn; ++k)
+            for (std::size_t c = 0; c < 3; ++c) lanes[(3 * k + c) * L + g] = ps[c * nn + k];
+        }
+        float e1[L] = {}, e2[L] = {};
+        for (std::size_t q = 0; q < np; ++q) {
+          const float* ti = lanes.data() + 3 * L * static_cast<std::size_t>(pi[q]);
+          const float* tj = lanes.data() + 3 * L * static_cast<std::size_t>(pj[q]);
+          const float d1 = da[q], d2 = db[q];
+          const bool keep1 = d1 <= cutoff, keep2 = d2 <= cutoff;
+          for (std::size_t g = 0; g < L; ++g) {
+            const float dx = ti[g] - tj[g], dy = ti[L + g] - tj[L + g], dz = ti[2 * L + g] - tj[2 * L + g];
+            const float d = std::sqrt((dy * dy + dx * dx) + dz * dz);
+            const float u = d - d1, v = d - d2;
+            const float t1 = u * u * half_spring, t2 = v * v * half_spring;
+            e1[g] += keep1 ? t1 : 0.0f;
+            e2[g] += keep2 ? t2 : 0.0f;
+          }
+        }
+        for (std::size_t g = 0; g < L && s0 + g < last; ++g) {
+          eng1[s0 + g] = e1[g];
+          eng2[s0 + g] = e2[g];
+        }
       }
-      eng1[s] = e1;
-      eng2[s] = e2;
     });
     return;
   }
   // Every pair, the end distances recomputed for every step.
-  for_each_step(m, nn * nn / 2, [&](std::size_t s) {
-    const float* ps = intermediates.data() + s * w;
-    float e1 = 0.0f, e2 = 0.0f;
-    for (std::size_t i = 0; i + 1 < nn; ++i)
-      for (std::size_t j = i + 1; j < nn; ++j) {
-        const float d = node_distance(ps, nn, i, j);
-        const float da = node_distance(a, nn, i, j);
-        const float db = node_distance(b, nn, i, j);
-        if (da <= cutoff) {
-          const float t = d - da;
-          e1 += t * t * half_spring;
+  for_each_step(m, nn * nn / 2, [&](std::size_t first, std::size_t last) {
+    for (std::size_t s = first; s < last; ++s) {
+      const float* ps = intermediates.data() + s * w;
+      float e1 = 0.0f, e2 = 0.0f;
+      for (std::size_t i = 0; i + 1 < nn; ++i)
+        for (std::size_t j = i + 1; j < nn; ++j) {
+          const float d = node_distance(ps, nn, i, j);
+          const float da = node_distance(a, nn, i, j);
+          const float db = node_distance(b, nn, i, j);
+          if (da <= cutoff) {
+            const float t = d - da;
+            e1 += t * t * half_spring;
+          }
+          if (db <= cutoff) {
+            const float t = d - db;
+            e2 += t * t * half_spring;
+          }
         }
-        if (db <= cutoff) {
-          const float t = d - db;
-          e2 += t * t * half_spring;
-        }
-      }
-    eng1[s] = e1;
-    eng2[s] = e2;
+      eng1[s] = e1;
+      eng2[s] = e2;
+    }
   });
 }
 

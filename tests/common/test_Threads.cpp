@@ -103,11 +103,20 @@ TEST(OrderedChunks, AStopOrAnExceptionEndsTheRunAtTheSameChunk) {
   }
 }
 
-TEST(ParallelChunks, EveryChunkRunsOnce) {
+TEST(ParallelChunks, EveryChunkRunsOnceAndTheEarliestExceptionIsThrown) {
   for (const int threads : kThreadCounts) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
     ts::ThreadCount t(threads);
     std::vector<int> runs(1000, 0);
     rec::parallel_chunks(runs.size(), [&](std::size_t k) { runs[k] += 1; });
-    EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), 1000) << threads << " threads";
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), 1000);
+    try {
+      rec::parallel_chunks(1000, [](std::size_t k) {
+        if (k == 300 || k == 301 || k == 700) throw std::runtime_error(std::to_string(k));
+      });
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "300");
+    }
   }
 }
