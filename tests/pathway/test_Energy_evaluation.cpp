@@ -75,7 +75,7 @@ TEST(EnergyTable, CoincidingEndStepsGiveRateZero) {
 TEST(EnergyTable, PairListGivesTheSumsOfAllPairs) {
   // 400 nodes in a 40 A box, the last step a noisy shift of the first; a
   // duplicated node so that a cutoff of 0 finds a pair.
-  const int32_t n = 400, m = 40;
+  const int32_t n = 400, m = 43;  // steps in groups of eight and a partial group
   const std::size_t w = 3 * static_cast<std::size_t>(n);
   auto rnd = uniform_floats(12345u);
   std::vector<float> a(w), b(w);
