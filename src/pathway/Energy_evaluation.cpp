@@ -93,7 +93,7 @@ bool contact_pairs(int32_t n, const float* first, const float* last, float cutof
   // Ranges of nodes i on the worker threads, each with its own pairs; they
   // join in node order.  At most 64 ranges: each marks the nodes it has seen
   // in an array of n.
-  const int32_t kChunkNodes = std::max(2048, n / 64 + 1);
+  const int32_t kChunkNodes = std::max(256, n / 64 + 1);
   const std::size_t chunk_count = static_cast<std::size_t>((n + kChunkNodes - 1) / kChunkNodes);
   std::vector<ContactPairs> parts(chunk_count);
   // Pairs found by all ranges together: past kMaxPairs the whole list would
