@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,4 +120,19 @@ TEST(ParallelChunks, EveryChunkRunsOnceAndTheEarliestExceptionIsThrown) {
       EXPECT_STREQ(e.what(), "300");
     }
   }
+}
+
+TEST(ParallelChunksDeathTest, AForkedChildRunsOnThreadsOfItsOwn) {
+  // The parent's workers do not exist in a child made by fork(): the child
+  // must start its own instead of waiting for them.
+  ts::ThreadCount t(4);
+  std::vector<int> runs(100, 0);
+  rec::parallel_chunks(runs.size(), [&](std::size_t k) { runs[k] = 1; });
+  EXPECT_EXIT(
+      {
+        std::vector<int> child(100, 0);
+        rec::parallel_chunks(child.size(), [&](std::size_t k) { child[k] = 1; });
+        std::exit(std::count(child.begin(), child.end(), 1) == 100 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
