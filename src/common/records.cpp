@@ -444,7 +444,7 @@ inline void put_digits(char* p, uint64_t v, std::size_t n);
 // bits), so rounding it to an integer, ties to even, gives the same digits
 // as the decimal rounding of the exact binary value.
 inline bool put_fixed_short(char*& p, double v, int32_t w, int32_t d) {
-  if (d > 12 || static_cast<double>(static_cast<float>(v)) != v) return false;
+  if (d < 0 || d > 12 || static_cast<double>(static_cast<float>(v)) != v) return false;
   const double scaled = std::fabs(v) * static_cast<double>(detail::kPow10[d]);
   if (!(scaled < 9007199254740992.0)) return false;
   const auto whole = static_cast<uint64_t>(std::nearbyint(scaled));
