@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Threads.hpp"
@@ -127,7 +129,14 @@ TEST(ParallelChunksDeathTest, AForkedChildRunsOnThreadsOfItsOwn) {
   // must start its own instead of waiting for them.
   ts::ThreadCount t(4);
   std::vector<int> runs(100, 0);
-  rec::parallel_chunks(runs.size(), [&](std::size_t k) { runs[k] = 1; });
+  // Chunks long enough for every worker to take some; then the workers are
+  // left time to fall idle, so that none is starting up inside the C
+  // library when the process forks.
+  rec::parallel_chunks(runs.size(), [&](std::size_t k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runs[k] = 1;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EXIT(
       {
         std::vector<int> child(100, 0);
