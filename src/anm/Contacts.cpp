@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anm/anm.hpp"
+#include "common/Threads.hpp"
 #include "common/Cell_Grid.hpp"
 
 namespace anm {
@@ -32,17 +33,39 @@ void find_contacts(const std::vector<double>& x, const std::vector<double>& y,
   grid.build(n, x.data(), y.data(), z.data(), std::sqrt(cutoff2) * (1.0 + 1e-12));
   if (grid.placed() < 2) return;
 
-  // Neighbour lists, node by node.
+  // Neighbour lists, node by node, in chunks of consecutive nodes on the
+  // worker threads; the chunks join in node order.
+  constexpr int32_t kChunkNodes = 1024;
+  const std::size_t chunk_count = static_cast<std::size_t>((n + kChunkNodes - 1) / kChunkNodes);
+  std::vector<std::vector<int32_t>> found(chunk_count);
   const double volume_guess = static_cast<double>(grid.placed()) * 32.0;
   contacts.index.reserve(static_cast<std::size_t>(std::min(volume_guess, 1e8)));
-  for (int32_t i = 0; i < n; ++i) {
-    const auto first = contacts.index.end() - contacts.index.begin();
-    grid.for_each_candidate(i, [&](int32_t j) {
-      if (j != i && pair_r2(x, y, z, i, j) < cutoff2) contacts.index.push_back(j);
-    });
-    std::sort(contacts.index.begin() + first, contacts.index.end());
-    contacts.start[i + 1] = static_cast<int64_t>(contacts.index.size());
-  }
+  rec::ordered_chunks(
+      chunk_count,
+      [&](std::size_t k, std::string&) {
+        std::vector<int32_t>& index = found[k];
+        const int32_t first_node = static_cast<int32_t>(k) * kChunkNodes;
+        const int32_t last_node = std::min(n, first_node + kChunkNodes);
+        for (int32_t i = first_node; i < last_node; ++i) {
+          const auto first = index.end() - index.begin();
+          grid.for_each_candidate(i, [&](int32_t j) {
+            if (j != i && pair_r2(x, y, z, i, j) < cutoff2) index.push_back(j);
+          });
+          std::sort(index.begin() + first, index.end());
+          // Until the join: the end of node i's list within the chunk.
+          contacts.start[static_cast<std::size_t>(i) + 1] = static_cast<int64_t>(index.size());
+        }
+      },
+      [&](std::size_t k, std::string&) {
+        const int64_t offset = static_cast<int64_t>(contacts.index.size());
+        const int32_t first_node = static_cast<int32_t>(k) * kChunkNodes;
+        const int32_t last_node = std::min(n, first_node + kChunkNodes);
+        for (int32_t i = first_node; i < last_node; ++i)
+          contacts.start[static_cast<std::size_t>(i) + 1] += offset;
+        contacts.index.insert(contacts.index.end(), found[k].begin(), found[k].end());
+        std::vector<int32_t>().swap(found[k]);
+        return true;
+      });
 }
 
 }  // namespace anm

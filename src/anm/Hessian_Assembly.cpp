@@ -8,6 +8,7 @@
 // E25.16 writes and reads back) and then written with 15.  The elements go
 // straight from the block buffer to the file: only the contact lists are
 // held, never the matrix.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "anm/anm.hpp"
+#include "common/Threads.hpp"
 #include "common/records_round.hpp"
 
 namespace anm {
@@ -40,13 +42,20 @@ std::string no_nodes_message(std::string_view pdb_id) {
                     "] has no node sites: no Hessian matrix is written."});
 }
 
-// Writes the stored elements, each element above the diagonal followed by its
-// mirror, and counts them.  The mirror record is the record just written with
-// its two I8 index fields (columns 1-8 and 9-16) exchanged: the same texts
-// that writing (column, row) gives, and the same value text.
+// Lays out the stored elements at a cursor, each element above the diagonal
+// followed by its mirror, and counts them.  The mirror record is the record
+// just written with its two I8 index fields (columns 1-8 and 9-16)
+// exchanged: the same texts that writing (column, row) gives, and the same
+// value text.
 class ElementWriter {
  public:
-  explicit ElementWriter(rec::OutFile& out) : out_(out) {}
+  // Row index I8, column index I8, 3 blanks, value E22.15, line feed:
+  //   1-8 row   9-16 column   20-41 0.ddddddddddddddd E+ee
+  static constexpr std::size_t kRecord = 42;
+
+  // Writes at p, which has room for every record of the blocks it is given
+  // and rec::kFieldSlack more.
+  explicit ElementWriter(char* p) : p_(p) {}
 
   // The non-zero elements of a 3 by 3 block whose element (1, 1) is the
   // matrix element (row0 + 1, column0 + 1), row by row; with Part::upper
@@ -69,36 +78,77 @@ class ElementWriter {
       }
     return true;
   }
+  char* end() const { return p_; }
   int64_t nnz() const { return nnz_; }
   int32_t bad_row() const { return bad_row_; }
   int32_t bad_column() const { return bad_column_; }
 
  private:
   void element(int32_t row, int32_t column, double value) {
-    // Row index I8, column index I8, 3 blanks, value E22.15:
-    //   1-8 row   9-16 column   20-41 0.ddddddddddddddd E+ee
-    static const rec::Format kRecord("(2I8,3x,E22.15)");
-    const double stored = hessian_rounding(value);
-    std::string& buf = out_.buffer();
-    const std::size_t first = buf.size();
-    rec::format_to(buf, kRecord, {row, column, stored});
+    char* const record = p_;
+    char* q = rec::put_int_field(record, row, 8);
+    q = rec::put_int_field(q, column, 8);
+    q[0] = q[1] = q[2] = ' ';
+    q = rec::put_exp_field(q + 3, hessian_rounding(value), 22, 15);
+    *q++ = '\n';
     ++nnz_;
     if (row < column) {
-      const std::size_t length = buf.size() - first;  // line end included
-      buf.resize(first + 2 * length);
-      char* const record = buf.data() + first;
-      char* const mirror = record + length;
-      std::memcpy(mirror, record + 8, 8);
-      std::memcpy(mirror + 8, record, 8);
-      std::memcpy(mirror + 16, record + 16, length - 16);
+      std::memcpy(q, record + 8, 8);
+      std::memcpy(q + 8, record, 8);
+      std::memcpy(q + 16, record + 16, kRecord - 16);
+      q += kRecord;
       ++nnz_;
     }
-    out_.maybe_flush();
+    p_ = q;
   }
 
-  rec::OutFile& out_;
+  char* p_;
   int64_t nnz_ = 0;
   int32_t bad_row_ = 0, bad_column_ = 0;
+};
+
+// The element records in file order, cut into chunks of consecutive nodes:
+// first the diagonal blocks of every node, then the off-diagonal blocks of
+// every node's pairs with j > i.  A chunk holds about kChunkWork neighbour
+// visits, so its text stays near a megabyte.
+struct ElementChunk {
+  bool diagonal;
+  int32_t first, last;  // nodes first .. last - 1
+  std::size_t records;  // most records it can write
+};
+
+constexpr int64_t kChunkWork = 2048;
+
+std::vector<ElementChunk> element_chunks(int32_t n, const Contacts& contacts) {
+  std::vector<ElementChunk> chunks;
+  for (const bool diagonal : {true, false}) {
+    ElementChunk c{diagonal, 0, 0, 0};
+    int64_t work = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const int64_t all = contacts.start[i + 1] - contacts.start[i];
+      const int64_t above =
+          contacts.start[i + 1] -
+          (std::lower_bound(contacts.index.begin() + contacts.start[i],
+                            contacts.index.begin() + contacts.start[i + 1], i) -
+           contacts.index.begin());
+      work += diagonal ? all + 1 : above;
+      c.records += diagonal ? 9 : static_cast<std::size_t>(18 * above);
+      c.last = i + 1;
+      if (work >= kChunkWork || i + 1 == n) {
+        chunks.push_back(c);
+        c = ElementChunk{diagonal, i + 1, i + 1, 0};
+        work = 0;
+      }
+    }
+  }
+  return chunks;
+}
+
+// What a chunk found besides its text.
+struct ChunkResult {
+  int64_t nnz = 0;
+  int32_t bad_i = -1, bad_j = -1;  // the block of an element that is not finite
+  int32_t bad_row = 0, bad_column = 0;
 };
 
 }  // namespace
@@ -181,48 +231,76 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) t[a][b] = ((d[a] * kij) * d[b]) / r2;
   };
-  rec::OutFile out(hessian_file(id));
-  ElementWriter writer(out);
-  double block[3][3], t[3][3];
-  int32_t bad_i = -1, bad_j = -1;  // the block of an element that is not finite
-
-  // Diagonal blocks: sums over the neighbours in increasing order.
-  for (int32_t i = 0; i < n && bad_i < 0; ++i) {
-    for (auto& row : block)
-      for (double& e : row) e = 0.0;
-    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
-      terms(i, contacts.index[p], t);
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) block[a][b] += t[a][b];
-    }
-    if (!writer.block(block, 3 * i, 3 * i, ElementWriter::Part::upper)) bad_i = i;
-  }
-
-  // Off-diagonal blocks of the pairs in contact with j > i.
-  for (int32_t i = 0; i < n && bad_i < 0; ++i)
-    for (int64_t p = contacts.start[i]; p < contacts.start[i + 1] && bad_i < 0; ++p) {
-      const int32_t j = contacts.index[p];
-      if (j < i) continue;
-      terms(i, j, t);
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) block[a][b] = 0.0 - t[a][b];
-      if (!writer.block(block, 3 * i, 3 * j, ElementWriter::Part::whole)) {
-        bad_i = i;
-        bad_j = j;
+  // Every chunk is laid out in a buffer of its own, on the worker threads,
+  // and written in order: the file is the same whatever the thread count.
+  auto make = [&](const ElementChunk& c, std::string& text, ChunkResult& result) {
+    text.resize(c.records * ElementWriter::kRecord + rec::kFieldSlack);
+    ElementWriter writer(text.data());
+    double block[3][3], t[3][3];
+    if (c.diagonal) {
+      // Diagonal blocks: sums over the neighbours in increasing order.
+      for (int32_t i = c.first; i < c.last && result.bad_i < 0; ++i) {
+        for (auto& row : block)
+          for (double& e : row) e = 0.0;
+        for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
+          terms(i, contacts.index[p], t);
+          for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) block[a][b] += t[a][b];
+        }
+        if (!writer.block(block, 3 * i, 3 * i, ElementWriter::Part::upper)) result.bad_i = i;
       }
+    } else {
+      // Off-diagonal blocks of the pairs in contact with j > i.
+      for (int32_t i = c.first; i < c.last && result.bad_i < 0; ++i)
+        for (int64_t p = contacts.start[i]; p < contacts.start[i + 1] && result.bad_i < 0; ++p) {
+          const int32_t j = contacts.index[p];
+          if (j < i) continue;
+          terms(i, j, t);
+          for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) block[a][b] = 0.0 - t[a][b];
+          if (!writer.block(block, 3 * i, 3 * j, ElementWriter::Part::whole)) {
+            result.bad_i = i;
+            result.bad_j = j;
+          }
+        }
     }
-  if (bad_i >= 0) out.discard();
-  out.close();
-  if (bad_i >= 0)
+    text.resize(static_cast<std::size_t>(writer.end() - text.data()));
+    result.nnz = writer.nnz();
+    result.bad_row = writer.bad_row();
+    result.bad_column = writer.bad_column();
+  };
+
+  rec::OutFile out(hessian_file(id));
+  const std::vector<ElementChunk> chunks = element_chunks(n, contacts);
+  std::vector<ChunkResult> results(chunks.size());
+  int64_t nnz = 0;
+  ChunkResult bad;
+  rec::ordered_chunks(
+      chunks.size(), [&](std::size_t c, std::string& text) { make(chunks[c], text, results[c]); },
+      [&](std::size_t c, std::string& text) {
+        if (results[c].bad_i >= 0) {
+          bad = results[c];
+          return false;
+        }
+        out.append_records(text);
+        nnz += results[c].nnz;
+        return true;
+      });
+  // A matrix with an element that is not a number is never renamed into place.
+  if (bad.bad_i >= 0)
+    out.discard();
+  else
+    out.close();
+  if (bad.bad_i >= 0)
     return fail(rec::join(
-        {"Error! The Hessian element (", int_text(writer.bad_row()), ", ",
-         int_text(writer.bad_column()), ") of [", id, "] is not a finite number (",
-         bad_j >= 0 ? rec::join({"nodes ", int_text(bad_i + 1), " and ", int_text(bad_j + 1)})
-                    : rec::join({"diagonal block of node ", int_text(bad_i + 1)}),
+        {"Error! The Hessian element (", int_text(bad.bad_row), ", ", int_text(bad.bad_column),
+         ") of [", id, "] is not a finite number (",
+         bad.bad_j >= 0
+             ? rec::join({"nodes ", int_text(bad.bad_i + 1), " and ", int_text(bad.bad_j + 1)})
+             : rec::join({"diagonal block of node ", int_text(bad.bad_i + 1)}),
          "): no Hessian matrix is written."}));
 
   // Matrix statistics; the sparseness in 4-byte reals.
-  const int64_t nnz = writer.nnz();
   const float n2 = static_cast<float>(static_cast<int64_t>(n) * n);
   const double sparseness = static_cast<double>(static_cast<float>(nnz) / (n2 * 9.0f));
   echo.list({"    "});

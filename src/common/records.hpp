@@ -181,6 +181,16 @@ void list_to(std::string& out, std::initializer_list<Item> items);
 // (records after the first, from reversion, are separated by '\n').
 std::string format(const Format& f, std::initializer_list<Item> items);
 
+// Single fields written at p, for hot loops that lay out the records of one
+// fixed layout themselves: the text that the Aw, Iw, Fw.d and Ew.d edit items
+// write for the value.  p needs room for w + kFieldSlack characters (what
+// lies past the field's end is scratch); each returns the field's end.
+inline constexpr std::size_t kFieldSlack = 32;
+char* put_text_field(char* p, std::string_view text, int32_t w);
+char* put_int_field(char* p, int64_t value, int32_t w);
+char* put_fixed_field(char* p, double value, int32_t w, int32_t d);
+char* put_exp_field(char* p, double value, int32_t w, int32_t d);
+
 // ---------------------------------------------------------------------------
 // Field conversions, for readers that take columns straight off a line.
 // `line` may be shorter than the field: missing columns read as blanks.
@@ -244,6 +254,9 @@ class OutFile {
   }
   void list(std::initializer_list<Item> items);
   void record(std::string_view text);  // one record holding `text` as it stands
+  // Records already laid out (each ended by '\n'), written as they stand; a
+  // large block goes to the file without a copy into the buffer.
+  void append_records(std::string_view block);
 
   void flush();
   // Writes what is buffered and renames the file to its final name.

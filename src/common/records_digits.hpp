@@ -154,8 +154,33 @@ inline char* put_fixed_in(char* p, double v, int32_t w, int32_t d, char* buf, st
   return put_number(p, buf, len, w, true);
 }
 
+inline void put_digits(char* p, uint64_t v, std::size_t n);
+
+// Fw.d of a value that is a 4-byte real (d <= 12, |v| 10^d < 2^53): v 10^d
+// is exact in an 8-byte real (24 bits times the 5^d of 10^d, at most 28
+// bits), so rounding it to an integer, ties to even, gives the same digits
+// as the decimal rounding of the exact binary value.
+inline bool put_fixed_short(char*& p, double v, int32_t w, int32_t d) {
+  if (d < 0 || d > 12 || static_cast<double>(static_cast<float>(v)) != v) return false;
+  const double scaled = std::fabs(v) * static_cast<double>(detail::kPow10[d]);
+  if (!(scaled < 9007199254740992.0)) return false;
+  const auto whole = static_cast<uint64_t>(std::nearbyint(scaled));
+  const uint64_t unit = detail::kPow10[d];
+  const uint64_t integer = whole / unit;
+  char buf[48];
+  char* q = buf;
+  if (std::signbit(v)) *q++ = '-';
+  q = std::to_chars(q, buf + sizeof buf, integer).ptr;
+  *q++ = '.';
+  put_digits(q, whole % unit, static_cast<std::size_t>(d));
+  q += d;
+  p = put_number(p, buf, static_cast<std::size_t>(q - buf), w, true);
+  return true;
+}
+
 inline char* put_fixed(char* p, double v, int32_t w, int32_t d) {
   if (!std::isfinite(v)) return put_special(p, v, w);
+  if (put_fixed_short(p, v, w, d)) return p;
   if (std::fabs(v) < 1e15 && d <= 40) {
     char buf[64];
     return put_fixed_in(p, v, w, d, buf, sizeof buf);

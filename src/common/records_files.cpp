@@ -271,6 +271,18 @@ void OutFile::record(std::string_view text) {
   written();
 }
 
+void OutFile::append_records(std::string_view block) {
+  check_open();
+  if (eager_ || buf_.size() + block.size() < kFlushAt) {
+    buf_.append(block);
+    written();
+    return;
+  }
+  flush();
+  int err = 0;
+  if (!write_all(fd_, block.data(), block.size(), err)) write_failed(reason(err));
+}
+
 // ---------------------------------------------------------------------------
 // Input files.
 

@@ -92,25 +92,30 @@ inline std::size_t item_bound(const Node& nd, const Item& it) {
   }
 }
 
+// Aw: the text right-aligned in w columns, or its first w characters; the
+// whole text when w < 0.
+[[gnu::always_inline]] inline char* put_text(char* p, std::string_view t, int32_t w) {
+  if (w < 0) {
+    copy_small(p, t.data(), t.size());
+    return p + t.size();
+  }
+  const std::size_t uw = static_cast<std::size_t>(w);
+  if (uw > t.size()) {
+    fill_small(p, uw - t.size());
+    copy_small(p + (uw - t.size()), t.data(), t.size());
+  } else {
+    copy_small(p, t.data(), uw);
+  }
+  return p + uw;
+}
+
 // Writes one item at p (with room for item_bound) and returns the end.
 [[gnu::always_inline]] inline char* put_item(char* p, const Format& f, const Node& nd, const Item& it,
                                             std::size_t index) {
   switch (nd.op) {
     case Node::A: {
       if (it.kind != Item::Kind::text) mismatch(f, nd, index, item_kind(it.kind));
-      const std::string_view t = it.text;
-      if (nd.w < 0) {
-        copy_small(p, t.data(), t.size());
-        return p + t.size();
-      }
-      const std::size_t w = static_cast<std::size_t>(nd.w);
-      if (w > t.size()) {
-        fill_small(p, w - t.size());
-        copy_small(p + (w - t.size()), t.data(), t.size());
-      } else {
-        copy_small(p, t.data(), w);
-      }
-      return p + w;
+      return put_text(p, it.text, nd.w);
     }
     case Node::I:
       if (it.kind == Item::Kind::i32) return put_int(p, it.v.i32, nd.w < 0 ? 12 : nd.w);
@@ -241,5 +246,12 @@ void list_to(std::string& out, std::initializer_list<Item> items) {
   }
   out.push_back('\n');
 }
+
+// Single fields, for writers that lay out the records of one layout
+// themselves.
+char* put_text_field(char* p, std::string_view text, int32_t w) { return put_text(p, text, w); }
+char* put_int_field(char* p, int64_t value, int32_t w) { return put_int(p, value, w); }
+char* put_fixed_field(char* p, double value, int32_t w, int32_t d) { return put_fixed(p, value, w, d); }
+char* put_exp_field(char* p, double value, int32_t w, int32_t d) { return put_exp(p, value, w, d); }
 
 }  // namespace rec

@@ -1,6 +1,9 @@
 #include "pathway/B-Color.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include "common/Threads.hpp"
 
 namespace tp {
 
@@ -8,12 +11,17 @@ void bcolor(int32_t n, int32_t m, const std::vector<float>& dx, const std::vecto
             const std::vector<float>& dz, std::vector<float>& values) {
   const std::size_t nn = static_cast<std::size_t>(n);
   values.assign(nn, 0.0f);
-  // Path length of every node, summed in step order.
-  for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s)
-    for (std::size_t k = 0; k < nn; ++k) {
-      const std::size_t q = s * nn + k;
-      values[k] += std::sqrt((dy[q] * dy[q] + dx[q] * dx[q]) + dz[q] * dz[q]);
-    }
+  // Path length of every node, summed in step order; ranges of nodes on the
+  // worker threads.
+  constexpr std::size_t kNodes = 4096;
+  rec::parallel_chunks((nn + kNodes - 1) / kNodes, [&](std::size_t c) {
+    const std::size_t first = c * kNodes, last = std::min(nn, first + kNodes);
+    for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s)
+      for (std::size_t k = first; k < last; ++k) {
+        const std::size_t q = s * nn + k;
+        values[k] += std::sqrt((dy[q] * dy[q] + dx[q] * dx[q]) + dz[q] * dz[q]);
+      }
+  });
   auto scale = [&] {
     float top = 0.0f;
     for (float v : values)

@@ -1,6 +1,7 @@
 #include "pathway/Energy_evaluation.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,8 @@
 #include "common/Cell_Grid.hpp"
 #include "common/Math_Subroutine.hpp"
 #include "common/RMSD_Calculator.hpp"
+#include "common/Threads.hpp"
+#include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/Energy_Plot.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
@@ -32,6 +35,19 @@ double squared_distance(const float* p, std::size_t n, std::size_t i, std::size_
   const double dy = static_cast<double>(p[n + i]) - p[n + j];
   const double dz = static_cast<double>(p[2 * n + i]) - p[2 * n + j];
   return dx * dx + dy * dy + dz * dz;
+}
+
+// Runs steps(first, last) over the steps 0 .. m - 1 on the worker threads,
+// eight or more consecutive steps of about `work` operations each to a
+// chunk.  Each step keeps its own order of operations, so its results do
+// not depend on the threads.
+template <class Steps>
+void for_each_step(int32_t m, std::size_t work, Steps&& steps) {
+  const std::size_t count = static_cast<std::size_t>(m);
+  const std::size_t per_chunk = 8 * std::clamp<std::size_t>((std::size_t{1} << 16) / (work + 1), 1, 8);
+  rec::parallel_chunks((count + per_chunk - 1) / per_chunk, [&](std::size_t k) {
+    steps(k * per_chunk, std::min(count, (k + 1) * per_chunk));
+  });
 }
 
 }  // namespace
@@ -75,40 +91,71 @@ bool contact_pairs(int32_t n, const float* first, const float* last, float cutof
     int32_t j;
     float d_first, d_last;
   };
-  std::vector<Found> found;
-  std::vector<int32_t> seen(nn, -1);  // the node i for which j was last looked at
   // Well above the square of any distance that passes the exact test.
   const double far = static_cast<double>(cutoff) * cutoff * 1.01 + 1.0e-30;
-  for (int32_t i = 0; i < n; ++i) {
-    found.clear();
-    const std::size_t ui = static_cast<std::size_t>(i);
-    // Every node j > i of the 27 cells around i in either structure, once.
-    auto look_at = [&](int32_t j) {
-      if (j <= i) return;
-      const std::size_t uj = static_cast<std::size_t>(j);
-      if (seen[uj] == i) return;
-      seen[uj] = i;
-      // Pairs far outside the cutoff in both structures are dropped on the
-      // squared distance; the rest take the exact test.
-      if (squared_distance(first, nn, ui, uj) > far && squared_distance(last, nn, ui, uj) > far)
-        return;
-      const float da = node_distance(first, nn, ui, uj);
-      const float db = node_distance(last, nn, ui, uj);
-      if (da <= cutoff || db <= cutoff) found.push_back({j, da, db});
-    };
-    grid_first.for_each_candidate(i, look_at);
-    grid_last.for_each_candidate(i, look_at);
-    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.j < y.j; });
-    if (static_cast<int64_t>(pairs.j.size() + found.size()) > kMaxPairs) {
-      pairs = ContactPairs{};
-      return false;
-    }
-    for (const Found& f : found) {
-      pairs.i.push_back(i);
-      pairs.j.push_back(f.j);
-      pairs.d_first.push_back(f.d_first);
-      pairs.d_last.push_back(f.d_last);
-    }
+  // Ranges of nodes i on the worker threads, each with its own pairs; they
+  // join in node order.  At most 64 ranges: each marks the nodes it has seen
+  // in an array of n.
+  const int32_t kChunkNodes = std::max(256, n / 64 + 1);
+  const std::size_t chunk_count = static_cast<std::size_t>((n + kChunkNodes - 1) / kChunkNodes);
+  std::vector<ContactPairs> parts(chunk_count);
+  // Pairs found by all ranges together: past kMaxPairs the whole list would
+  // be too long, and every range stops.
+  std::atomic<int64_t> total{0};
+  rec::ordered_chunks(
+      chunk_count,
+      [&](std::size_t c, std::string&) {
+        ContactPairs& part = parts[c];
+        std::vector<Found> found;
+        std::vector<int32_t> seen(nn, -1);  // the node i for which j was last looked at
+        const int32_t first_node = static_cast<int32_t>(c) * kChunkNodes;
+        const int32_t last_node = std::min(n, first_node + kChunkNodes);
+        for (int32_t i = first_node; i < last_node; ++i) {
+          found.clear();
+          const std::size_t ui = static_cast<std::size_t>(i);
+          // Every node j > i of the 27 cells around i in either structure, once.
+          auto look_at = [&](int32_t j) {
+            if (j <= i) return;
+            const std::size_t uj = static_cast<std::size_t>(j);
+            if (seen[uj] == i) return;
+            seen[uj] = i;
+            // Pairs far outside the cutoff in both structures are dropped on the
+            // squared distance; the rest take the exact test.
+            if (squared_distance(first, nn, ui, uj) > far && squared_distance(last, nn, ui, uj) > far)
+              return;
+            const float da = node_distance(first, nn, ui, uj);
+            const float db = node_distance(last, nn, ui, uj);
+            if (da <= cutoff || db <= cutoff) found.push_back({j, da, db});
+          };
+          grid_first.for_each_candidate(i, look_at);
+          grid_last.for_each_candidate(i, look_at);
+          std::sort(found.begin(), found.end(),
+                    [](const Found& x, const Found& y) { return x.j < y.j; });
+          if (total += static_cast<int64_t>(found.size()); total > kMaxPairs) return;
+          for (const Found& f : found) {
+            part.i.push_back(i);
+            part.j.push_back(f.j);
+            part.d_first.push_back(f.d_first);
+            part.d_last.push_back(f.d_last);
+          }
+        }
+      },
+      [&](std::size_t c, std::string&) {
+        if (total > kMaxPairs) return false;
+        ContactPairs& part = parts[c];
+        auto append = [](auto& to, auto& from) {
+          to.insert(to.end(), from.begin(), from.end());
+          std::decay_t<decltype(from)>().swap(from);
+        };
+        append(pairs.i, part.i);
+        append(pairs.j, part.j);
+        append(pairs.d_first, part.d_first);
+        append(pairs.d_last, part.d_last);
+        return true;
+      });
+  if (total > kMaxPairs) {
+    pairs = ContactPairs{};
+    return false;
   }
   return true;
 }
@@ -127,61 +174,74 @@ void network_energies(const EnergyParameters& p, int32_t n, int32_t m,
 
   ContactPairs pairs;
   if (contact_pairs(n, a, b, cutoff, pairs)) {
-    // A pair outside one network adds nothing to that network's sum: its
-    // term is masked to +0.0, and adding +0.0 to a sum that starts at +0.0
-    // changes no bit of it, so each sum is that of its network's terms in
-    // pair order.
+    // Eight steps at a time, one to a lane: their coordinates are
+    // interleaved node by node (x of the eight steps, then y, then z), so
+    // that every operation of the pair loop acts on the eight steps at once,
+    // each lane with the operations and the order of a single step's loop.
+    // A pair outside one network adds +0.0 to that network's sum, and adding
+    // +0.0 to a sum that starts at +0.0 changes no bit of it, so each sum is
+    // that of its network's terms in pair order.
+    constexpr std::size_t L = 8;
     const std::size_t np = pairs.j.size();
     const int32_t* pi = pairs.i.data();
     const int32_t* pj = pairs.j.data();
     const float* da = pairs.d_first.data();
     const float* db = pairs.d_last.data();
-    auto masked = [](float v, bool keep) {
-      uint32_t bits;
-      std::memcpy(&bits, &v, sizeof bits);
-      bits &= 0u - static_cast<uint32_t>(keep);
-      std::memcpy(&v, &bits, sizeof v);
-      return v;
-    };
-    for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s) {
-      const float* px = intermediates.data() + s * w;
-      const float* py = px + nn;
-      const float* pz = py + nn;
-      float e1 = 0.0f, e2 = 0.0f;
-      for (std::size_t q = 0; q < np; ++q) {
-        const std::size_t i = static_cast<std::size_t>(pi[q]), j = static_cast<std::size_t>(pj[q]);
-        const float dx = px[i] - px[j], dy = py[i] - py[j], dz = pz[i] - pz[j];
-        const float d = std::sqrt((dy * dy + dx * dx) + dz * dz);
-        const float u = d - da[q], v = d - db[q];
-        e1 += masked(u * u * half_spring, da[q] <= cutoff);
-        e2 += masked(v * v * half_spring, db[q] <= cutoff);
+    for_each_step(m, np, [&](std::size_t first, std::size_t last) {
+      std::vector<float> lanes(3 * L * nn);
+      for (std::size_t s0 = first; s0 < last; s0 += L) {
+        // Lanes past the last step repeat it; their sums are not kept.
+        for (std::size_t g = 0; g < L; ++g) {
+          const float* ps = intermediates.data() + std::min(s0 + g, last - 1) * w;
+          for (std::size_t k = 0; k < nn; ++k)
+            for (std::size_t c = 0; c < 3; ++c) lanes[(3 * k + c) * L + g] = ps[c * nn + k];
+        }
+        float e1[L] = {}, e2[L] = {};
+        for (std::size_t q = 0; q < np; ++q) {
+          const float* ti = lanes.data() + 3 * L * static_cast<std::size_t>(pi[q]);
+          const float* tj = lanes.data() + 3 * L * static_cast<std::size_t>(pj[q]);
+          const float d1 = da[q], d2 = db[q];
+          const bool keep1 = d1 <= cutoff, keep2 = d2 <= cutoff;
+          for (std::size_t g = 0; g < L; ++g) {
+            const float dx = ti[g] - tj[g], dy = ti[L + g] - tj[L + g], dz = ti[2 * L + g] - tj[2 * L + g];
+            const float d = std::sqrt((dy * dy + dx * dx) + dz * dz);
+            const float u = d - d1, v = d - d2;
+            const float t1 = u * u * half_spring, t2 = v * v * half_spring;
+            e1[g] += keep1 ? t1 : 0.0f;
+            e2[g] += keep2 ? t2 : 0.0f;
+          }
+        }
+        for (std::size_t g = 0; g < L && s0 + g < last; ++g) {
+          eng1[s0 + g] = e1[g];
+          eng2[s0 + g] = e2[g];
+        }
       }
-      eng1[s] = e1;
-      eng2[s] = e2;
-    }
+    });
     return;
   }
   // Every pair, the end distances recomputed for every step.
-  for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s) {
-    const float* ps = intermediates.data() + s * w;
-    float e1 = 0.0f, e2 = 0.0f;
-    for (std::size_t i = 0; i + 1 < nn; ++i)
-      for (std::size_t j = i + 1; j < nn; ++j) {
-        const float d = node_distance(ps, nn, i, j);
-        const float da = node_distance(a, nn, i, j);
-        const float db = node_distance(b, nn, i, j);
-        if (da <= cutoff) {
-          const float t = d - da;
-          e1 += t * t * half_spring;
+  for_each_step(m, nn * nn / 2, [&](std::size_t first, std::size_t last) {
+    for (std::size_t s = first; s < last; ++s) {
+      const float* ps = intermediates.data() + s * w;
+      float e1 = 0.0f, e2 = 0.0f;
+      for (std::size_t i = 0; i + 1 < nn; ++i)
+        for (std::size_t j = i + 1; j < nn; ++j) {
+          const float d = node_distance(ps, nn, i, j);
+          const float da = node_distance(a, nn, i, j);
+          const float db = node_distance(b, nn, i, j);
+          if (da <= cutoff) {
+            const float t = d - da;
+            e1 += t * t * half_spring;
+          }
+          if (db <= cutoff) {
+            const float t = d - db;
+            e2 += t * t * half_spring;
+          }
         }
-        if (db <= cutoff) {
-          const float t = d - db;
-          e2 += t * t * half_spring;
-        }
-      }
-    eng1[s] = e1;
-    eng2[s] = e2;
-  }
+      eng1[s] = e1;
+      eng2[s] = e2;
+    }
+  });
 }
 
 void energy_table(const EnergyParameters& p, int32_t n, int32_t m,
@@ -206,12 +266,13 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
 
   const float* a = intermediates.data();
   const float* b = intermediates.data() + (mm - 1) * w;
-  std::vector<float> d(w), disp(w), line(w);
+  std::vector<float> d(w);
   for (std::size_t q = 0; q < w; ++q) d[q] = b[q] - a[q];
   const float norm = rec::dotpduct3d(d.data(), d.data(), n);
   table.rate.assign(mm, 0.0f);
   table.diversity.assign(mm, 0.0f);
-  for (std::size_t s = 0; s < mm; ++s) {
+  rec::parallel_chunks(mm, [&](std::size_t s) {
+    std::vector<float> disp(w), line(w);
     const float* ps = intermediates.data() + s * w;
     for (std::size_t q = 0; q < w; ++q) disp[q] = ps[q] - a[q];
     // Coinciding end steps have no line to progress along: Rate 0.
@@ -219,7 +280,7 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
     for (std::size_t q = 0; q < w; ++q) line[q] = rate * d[q] + a[q];
     table.rate[s] = rate;
     table.diversity[s] = rec::rmsd(n, line.data(), ps);
-  }
+  });
 }
 
 void format_energy_table(const EnergyTable& table, std::string& out) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/Min_RMSD.hpp"
 
@@ -43,12 +44,14 @@ enum class FarEnd : uint8_t { included, excluded };
 void piece(std::size_t w, int64_t n, FarEnd far_end, const float* d, const float* base,
            Intermediates& out, int64_t& pos, int64_t dir) {
   const int64_t last = far_end == FarEnd::included ? n : n - 1;
-  for (int64_t c = 0; c <= last; ++c) {
+  const int64_t start = pos;
+  rec::parallel_chunks(static_cast<std::size_t>(last + 1), [&](std::size_t uc) {
+    const auto c = static_cast<int64_t>(uc);
     const float f = static_cast<float>(c) / static_cast<float>(n);
-    float* step = out.data() + static_cast<std::size_t>(pos) * w;
+    float* step = out.data() + static_cast<std::size_t>(start + c * dir) * w;
     for (std::size_t q = 0; q < w; ++q) step[q] = f * d[q] + base[q];
-    pos += dir;
-  }
+  });
+  pos = start + (last + 1) * dir;
 }
 
 }  // namespace

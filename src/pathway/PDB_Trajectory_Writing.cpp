@@ -1,6 +1,10 @@
 #include "pathway/PDB_Trajectory_Writing.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/Math_Subroutine.hpp"
+#include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/B-Color.hpp"
 #include "pathway/Common_Range.hpp"
@@ -26,14 +30,14 @@ void displacements(int32_t n, int32_t m, const Intermediates& intermediates,
   dy.assign(total, 0.0f);
   dz.assign(total, 0.0f);
   const float* p1 = intermediates.data();
-  for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s) {
+  rec::parallel_chunks(static_cast<std::size_t>(m), [&](std::size_t s) {
     const float* p = intermediates.data() + s * w;
     for (std::size_t k = 0; k < nn; ++k) {
       dx[s * nn + k] = p[k] - p1[k];
       dy[s * nn + k] = p[nn + k] - p1[nn + k];
       dz[s * nn + k] = p[2 * nn + k] - p1[2 * nn + k];
     }
-  }
+  });
 }
 
 void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeMotion& motion) {
@@ -41,11 +45,17 @@ void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeM
   bcolor(n, m, motion.dx, motion.dy, motion.dz, motion.colour);
 }
 
-void write_header_group(rec::OutFile& out, const Structure& first, int group) {
+void format_header_group(std::string& out, const Structure& first, int group) {
   static const rec::Format a80("(A80)");
   const std::vector<std::string>& lines = first.header_lines[static_cast<std::size_t>(group)];
   for (int32_t i = 1; i <= first.header_counts[static_cast<std::size_t>(group)]; ++i)
-    out.write(a80, {lines[static_cast<std::size_t>(i - 1)]});
+    rec::format_to(out, a80, {lines[static_cast<std::size_t>(i - 1)]});
+}
+
+void write_header_group(rec::OutFile& out, const Structure& first, int group) {
+  std::string text;
+  format_header_group(text, first, group);
+  out.append_records(text);
 }
 
 void place_atoms(const Structure& first, const CommonNodes& common_nodes, Placement placement,
@@ -131,16 +141,17 @@ void place_atoms(const Structure& first, const CommonNodes& common_nodes, Placem
   }
 }
 
-void write_placed(rec::OutFile& out, const Structure& first,
-                  const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
-                  const NodeMotion& motion) {
+void format_placed(std::string& out, const Structure& first,
+                   const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
+                   const NodeMotion& motion) {
+  // Both layouts are laid out field by field, in the columns of:
+  //  ATOM  (A6,I5,1X,A4,1X,A3,1X,A1,I4,4X,3F8.3,2F6.2,6X,A4,1X,A1)
   //  1-6 "ATOM  "  7-11 serial I5  13-16 atom name A4  18-20 residue name A3
   //  22 chain A1  23-26 residue I4  31-54 x, y, z 3F8.3  55-60 occupancy F6.2
   //  61-66 colour value F6.2  73-76 segment "00" + model A4  78 element A1
-  static const rec::Format atom_fmt(
-      "(A6,I5,1X,A4,1X,A3,1X,A1,I4,4X,3F8.3,2F6.2,6X,A4,1X,A1)");
+  //  TER   (A6,I5,6x,A3,1x,A1,I4)
   //  1-6 "TER   "  7-11 serial I5  18-20 residue name A3  22 chain A1  23-26 residue I4
-  static const rec::Format ter_fmt("(A6,I5,6x,A3,1x,A1,I4)");
+  constexpr std::size_t kAtomRecord = 79, kTerRecord = 27;  // line feed included
 
   const std::vector<float>& dx = motion.dx;
   const std::vector<float>& dy = motion.dy;
@@ -149,38 +160,76 @@ void write_placed(rec::OutFile& out, const Structure& first,
   const std::size_t base = static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(n);
   int32_t seg_model = 0;
   std::string segment = "00" + rec::ace(seg_model, 2);
-  for (const PlacedRecord& p : records) {
-    const pdb::ResidueName& res = first.residue_name.data()[p.cell];
-    const std::string_view chain(&p.chain, 1);
-    if (p.ter) {
-      out.write(ter_fmt, {"TER   ", p.serial, res, chain, p.residue});
+  const std::size_t start = out.size();
+  out.resize(start + records.size() * kAtomRecord + rec::kFieldSlack);
+  char* p = out.data() + start;
+  for (const PlacedRecord& r : records) {
+    const pdb::ResidueName& res = first.residue_name.data()[r.cell];
+    if (r.ter) {
+      std::memcpy(p, "TER   ", 6);
+      p = rec::put_int_field(p + 6, r.serial, 5);
+      std::memset(p, ' ', 6);
+      std::memcpy(p + 6, res.data(), 3);
+      p[9] = ' ';
+      p[10] = r.chain;
+      p = rec::put_int_field(p + 11, r.residue, 4);
+      *p++ = '\n';
       continue;
     }
-    if (p.model != seg_model) {
-      seg_model = p.model;
-      segment = "00" + rec::ace(p.model, 2);
+    if (r.model != seg_model) {
+      seg_model = r.model;
+      segment = "00" + rec::ace(r.model, 2);
     }
-    const std::size_t k = base + static_cast<std::size_t>(p.node - 1);
-    float x = first.coord_x.data()[p.cell];
-    float y = first.coord_y.data()[p.cell];
-    float z = first.coord_z.data()[p.cell];
-    float value = colour[static_cast<std::size_t>(p.node - 1)];
-    if (p.neighbour == 0) {
+    const std::size_t k = base + static_cast<std::size_t>(r.node - 1);
+    float x = first.coord_x.data()[r.cell];
+    float y = first.coord_y.data()[r.cell];
+    float z = first.coord_z.data()[r.cell];
+    float value = colour[static_cast<std::size_t>(r.node - 1)];
+    if (r.neighbour == 0) {
       x = x + dx[k];
       y = y + dy[k];
       z = z + dz[k];
     } else {
-      const std::size_t q = base + static_cast<std::size_t>(p.neighbour - 1);
-      x = (x + p.own_weight * dx[k]) + p.neighbour_weight * dx[q];
-      y = (y + p.own_weight * dy[k]) + p.neighbour_weight * dy[q];
-      z = (z + p.own_weight * dz[k]) + p.neighbour_weight * dz[q];
-      value = p.own_weight * value +
-              p.neighbour_weight * colour[static_cast<std::size_t>(p.neighbour - 1)];
+      const std::size_t q = base + static_cast<std::size_t>(r.neighbour - 1);
+      x = (x + r.own_weight * dx[k]) + r.neighbour_weight * dx[q];
+      y = (y + r.own_weight * dy[k]) + r.neighbour_weight * dy[q];
+      z = (z + r.own_weight * dz[k]) + r.neighbour_weight * dz[q];
+      value = r.own_weight * value +
+              r.neighbour_weight * colour[static_cast<std::size_t>(r.neighbour - 1)];
     }
-    const pdb::AtomName& name = first.atom_name.data()[p.cell];
-    out.write(atom_fmt, {"ATOM  ", p.serial, name, res, chain, p.residue, x, y, z, 1.0f, value,
-                         segment, std::string_view(&name[1], 1)});
+    const pdb::AtomName& name = first.atom_name.data()[r.cell];
+    std::memcpy(p, "ATOM  ", 6);
+    p = rec::put_int_field(p + 6, r.serial, 5);
+    p[0] = ' ';
+    std::memcpy(p + 1, name.data(), 4);
+    p[5] = ' ';
+    std::memcpy(p + 6, res.data(), 3);
+    p[9] = ' ';
+    p[10] = r.chain;
+    p = rec::put_int_field(p + 11, r.residue, 4);
+    std::memset(p, ' ', 4);
+    p = rec::put_fixed_field(p + 4, x, 8, 3);
+    p = rec::put_fixed_field(p, y, 8, 3);
+    p = rec::put_fixed_field(p, z, 8, 3);
+    std::memcpy(p, "  1.00", 6);  // the occupancy 1.0 in F6.2
+    p = rec::put_fixed_field(p + 6, value, 6, 2);
+    std::memset(p, ' ', 6);
+    p = rec::put_text_field(p + 6, segment, 4);
+    p[0] = ' ';
+    p[1] = name[1];
+    p[2] = '\n';
+    p += 3;
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  static_assert(kTerRecord <= kAtomRecord);
+}
+
+void write_placed(rec::OutFile& out, const Structure& first,
+                  const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
+                  const NodeMotion& motion) {
+  std::string text;
+  format_placed(text, first, records, n, s, motion);
+  out.append_records(text);
 }
 
 void trajectorywriting(const std::string& first_id, const std::string& second_id,
@@ -199,15 +248,31 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
   static const rec::Format model_fmt("(A6,4X,I4)");
   static const rec::Format a6("(A6)");
   write_header_group(out, first, 1);
-  for (int32_t s = 1; s <= m; ++s) {
-    con.write(step_fmt, {"-> Now writing the trajectory PDB files | .......Step : ", s});
-    // Wide arithmetic: a MODEL number too large for I3 is written as asterisks.
-    out.write(model_fmt, {"MODEL ", int64_t{s} + first_model - 1});
-    write_header_group(out, first, 5);
-    write_placed(out, first, records, n, s, motion);
-    out.write(a6, {"ENDMDL"});
-    out.maybe_flush();
-  }
+  // The models, a few consecutive steps (about a megabyte of text) to a
+  // chunk, laid out on the worker threads and written in step order.
+  const std::size_t model_bytes = 80 * (records.size() + 8);
+  const int32_t per_chunk = static_cast<int32_t>(
+      std::clamp<std::size_t>((std::size_t{1} << 20) / model_bytes, 1, 64));
+  const std::size_t chunk_count = static_cast<std::size_t>((m + per_chunk - 1) / per_chunk);
+  auto first_step = [&](std::size_t k) { return static_cast<int32_t>(k) * per_chunk + 1; };
+  auto last_step = [&](std::size_t k) { return std::min(m, first_step(k) + per_chunk - 1); };
+  rec::ordered_chunks(
+      chunk_count,
+      [&](std::size_t k, std::string& text) {
+        for (int32_t s = first_step(k); s <= last_step(k); ++s) {
+          // Wide arithmetic: a MODEL number too large for I3 is written as asterisks.
+          rec::format_to(text, model_fmt, {"MODEL ", int64_t{s} + first_model - 1});
+          format_header_group(text, first, 5);
+          format_placed(text, first, records, n, s, motion);
+          rec::format_to(text, a6, {"ENDMDL"});
+        }
+      },
+      [&](std::size_t k, std::string& text) {
+        for (int32_t s = first_step(k); s <= last_step(k); ++s)
+          con.write(step_fmt, {"-> Now writing the trajectory PDB files | .......Step : ", s});
+        out.append_records(text);
+        return true;
+      });
   out.write(a6, {"END   "});
   out.close();
 

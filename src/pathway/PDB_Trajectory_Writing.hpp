@@ -40,6 +40,8 @@ void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeM
 // The header records of group `group` (1: HEADER and TITLE, 5: HELIX, SHEET
 // and TURN), each written whole.
 void write_header_group(rec::OutFile& out, const Structure& first, int group);
+// The same records appended to `out`.
+void format_header_group(std::string& out, const Structure& first, int group);
 
 // One record of a written model: an atom moved with node `node` (blended with
 // node `neighbour` when that is not 0), or a TER record.
@@ -65,6 +67,10 @@ void place_atoms(const Structure& first, const CommonNodes& common_nodes, Placem
 void write_placed(rec::OutFile& out, const Structure& first,
                   const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
                   const NodeMotion& motion);
+// The same records appended to `out`.
+void format_placed(std::string& out, const Structure& first,
+                   const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
+                   const NodeMotion& motion);
 
 // "[", id1, "-", id2, "]" and the suffix.
 std::string pair_file_name(const std::string& first_id, const std::string& second_id,

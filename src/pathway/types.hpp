@@ -46,8 +46,10 @@ using RmsdTable = std::vector<std::array<float, 2>>;
 // (s - 1) * 3n.
 using Intermediates = std::vector<float>;
 
-// Largest number of 4-byte reals one array of the run may hold (the
-// deformation vectors of one structure, or all pathway steps together).
-inline constexpr int64_t kMaxPathwayValues = int64_t{1} << 26;
+// The memory budget of the run: the largest number of 4-byte reals one array
+// may hold (the deformation vectors of one structure, or all pathway steps
+// together), 2^30 values or 4 GiB.  The trajectory and top-energy stages
+// hold one more array of that size, the displacements of every step.
+inline constexpr int64_t kMaxPathwayValues = int64_t{1} << 30;
 
 }  // namespace tp

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "all_pairs_hessian.hpp"
+#include "anm/anm.hpp"
 #include "common/records.hpp"
 #include "support/structure_records.hpp"
 #include "support/test_support.hpp"
@@ -67,5 +69,21 @@ class InAnmDir : public testing::Test {
   AnmDir dir_;
   ts::ScopedCwd cwd_{dir_.path()};
 };
+
+// hessian_assembly of `nodes` into ID_Hessian.dat and ID_Hessian.log in the
+// working directory, its console lines swallowed.
+inline bool assemble_quietly(const std::string& id, const Nodes& nodes, float cutoff, float force,
+                             anm::RijSum rij_sum, anm::Contacts& contacts) {
+  testing::internal::CaptureStdout();
+  bool ok = false;
+  {
+    rec::OutFile log(id + "_Hessian.log");
+    ok = anm::hessian_assembly(id, nodes.x, nodes.y, nodes.z, nodes.w, cutoff, force, log, rij_sum,
+                               contacts);
+  }
+  rec::OutFile::console().flush();
+  testing::internal::GetCapturedStdout();
+  return ok;
+}
 
 }  // namespace anmtest

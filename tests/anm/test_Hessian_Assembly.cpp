@@ -235,19 +235,15 @@ TEST(HessianAssembly, CellGridFileIsIdenticalToTheAllPairsDefinition) {
     ts::ScopedCwd cwd(dir.path());
     const anmtest::Totals want = anmtest::all_pairs_hessian("want.dat", c.nodes, c.cutoff, c.force);
     const auto n = static_cast<int32_t>(c.nodes.x.size());
-    testing::internal::CaptureStdout();
-    bool ok = false;
     anm::Contacts contacts;
-    {
-      rec::OutFile log("grid_Hessian.log");
-      ok = anm::hessian_assembly("grid", c.nodes.x, c.nodes.y, c.nodes.z, c.nodes.w, c.cutoff,
-                                 c.force, log, anm::RijSum::logged, contacts);
+    // The same file on one thread, on two and on many.
+    for (const int threads : {1, 2, 7}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
+      ts::ThreadCount count(threads);
+      ASSERT_TRUE(anmtest::assemble_quietly("grid", c.nodes, c.cutoff, c.force, anm::RijSum::logged,
+                                            contacts));
+      EXPECT_TRUE(dir.read("grid_Hessian.dat") == dir.read("want.dat")) << "files differ";
     }
-    rec::OutFile::console().flush();
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(ok);
-    const std::string got = dir.read("grid_Hessian.dat");
-    EXPECT_TRUE(got == dir.read("want.dat")) << "files differ";
     const std::string log = dir.read("grid_Hessian.log");
     EXPECT_EQ(line_of(log, "The total non-zero"),
               rec::format(rec::layout("(A,I)"), {"The total non-zero matrix elements is : ", want.nnz}));
@@ -363,4 +359,71 @@ TEST(HessianAssembly, ParametersThatAreNotNumbersAreRefused) {
         << r.err;
     EXPECT_FALSE(d.has("infk_Hessian.dat"));
   }
+}
+
+namespace {
+
+// `count` random nodes at protein density (one per 100 cubic Angstrom).
+anmtest::Nodes protein_density_nodes(int count) {
+  std::mt19937_64 gen(static_cast<uint64_t>(count));
+  std::uniform_real_distribution<double> u(0.0, std::cbrt(100.0 * count));
+  anmtest::Nodes nodes;
+  for (int i = 0; i < count; ++i) nodes.add(u(gen), u(gen), u(gen));
+  return nodes;
+}
+
+// run(threads) with the thread count set to 1, 2 and 15 in turn.
+template <class Run>
+void on_thread_counts(Run run) {
+  for (const int threads : {1, 2, 15}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    ts::ThreadCount count(threads);
+    run(threads);
+  }
+}
+
+}  // namespace
+
+TEST(HessianAssembly, LargeNetworkFileIsTheSameOnAnyNumberOfThreads) {
+  // About a million records, hundreds of chunks.
+  const anmtest::Nodes nodes = protein_density_nodes(6000);
+  ts::TempDir dir;
+  ts::ScopedCwd cwd(dir.path());
+  std::string one;
+  on_thread_counts([&](int threads) {
+    anm::Contacts contacts;
+    ASSERT_TRUE(anmtest::assemble_quietly("bign", nodes, 9.0f, 1.0f, anm::RijSum::omitted, contacts));
+    const std::string got = dir.read("bign_Hessian.dat");
+    if (threads == 1) {
+      one = got;
+      EXPECT_GT(one.size(), 40'000'000u);
+    } else {
+      EXPECT_TRUE(got == one) << "files differ";
+    }
+  });
+}
+
+TEST(HessianAssembly, TheFirstElementThatIsNotANumberIsReportedOnAnyNumberOfThreads) {
+  // Two nodes far into the network whose weights are not numbers: the one
+  // met first in file order is reported, however the chunks were shared.
+  anmtest::Nodes nodes = protein_density_nodes(3000);
+  nodes.w[2500] = std::numeric_limits<double>::infinity();
+  nodes.w[1700] = std::numeric_limits<double>::quiet_NaN();
+  ts::TempDir dir;
+  ts::ScopedCwd cwd(dir.path());
+  std::string one;
+  on_thread_counts([&](int threads) {
+    anm::Contacts contacts;
+    ASSERT_FALSE(anmtest::assemble_quietly("nanw", nodes, 9.0f, 1.0f, anm::RijSum::omitted, contacts));
+    EXPECT_FALSE(dir.has("nanw_Hessian.dat"));
+    const std::string log = dir.read("nanw_Hessian.log");
+    const std::size_t p = log.find("Error! The Hessian element");
+    ASSERT_NE(p, std::string::npos) << log;
+    if (threads == 1) {
+      one = log.substr(p);
+      EXPECT_NE(one.find("diagonal block of node"), std::string::npos) << one;
+    } else {
+      EXPECT_EQ(log.substr(p), one);
+    }
+  });
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -104,6 +105,26 @@ TEST(FormattedWrite, SingleItemTable) {
   };
   for (const One& c : cases)
     EXPECT_EQ(format(layout(c.desc), {c.item}), c.expected) << c.desc;
+
+  // The single-field writers write the same text for every explicit width.
+  for (const One& c : cases) {
+    char op = 0;
+    int w = 0, d = 0;
+    if (std::sscanf(c.desc, "(%c%d.%d)", &op, &w, &d) < 2) continue;
+    char buf[128 + rec::kFieldSlack];
+    const rec::Item& it = c.item;
+    const double real = it.kind == rec::Item::Kind::f32 ? it.v.f32 : it.v.f64;
+    const int64_t whole = it.kind == rec::Item::Kind::i32 ? it.v.i32 : it.v.i64;
+    char* end = nullptr;
+    switch (op) {
+      case 'A': end = rec::put_text_field(buf, it.text, w); break;
+      case 'I': end = rec::put_int_field(buf, whole, w); break;
+      case 'F': end = rec::put_fixed_field(buf, real, w, d); break;
+      case 'E': end = rec::put_exp_field(buf, real, w, d); break;
+      default: continue;
+    }
+    EXPECT_EQ(std::string(buf, end), c.expected) << c.desc;
+  }
 }
 
 TEST(FormattedWrite, RecordsOfSeveralItems) {

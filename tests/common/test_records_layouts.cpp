@@ -61,7 +61,7 @@ TEST(LayoutsInTheSources, EveryOneParses) {
     }
   }
   // The scan finds the layouts of the record writers.
-  for (const char* known : {"(2I8,3x,E22.15)", "(A6,I5,1X,A4,1X,A3,1X,A1,I4,4X,3F8.3,2F6.2,6X,A4,1X,A1)",
+  for (const char* known : {"(A6,4X,I4)", "(A,F)",
                             "(A15,2x,3(F4.2,4x))"})
     EXPECT_NE(std::find(layouts.begin(), layouts.end(), known), layouts.end()) << known;
 }

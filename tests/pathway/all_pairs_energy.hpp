@@ -4,6 +4,8 @@
 // against (bench/bench_energy.cpp).
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 #include <vector>
 

@@ -7,10 +7,20 @@
 
 #include "all_pairs_energy.hpp"
 #include "pathway/Energy_evaluation.hpp"
+#include "all_pairs_energy.hpp"
 #include "pathway_test_util.hpp"
 #include "support/stop_check.hpp"
 
 namespace {
+
+// Uniform 4-byte reals in [0, 1) from a linear congruential sequence.
+auto uniform_floats(uint32_t seed) {
+  return [seed]() mutable {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+}
+
 
 // Two nodes on the x axis, 3, 4 and 5 apart in three steps.
 const tp::Intermediates kStretch = {0, 3, 0, 0, 0, 0,  //
@@ -67,13 +77,9 @@ TEST(EnergyTable, CoincidingEndStepsGiveRateZero) {
 TEST(EnergyTable, PairListGivesTheSumsOfAllPairs) {
   // 400 nodes in a 40 A box, the last step a noisy shift of the first; a
   // duplicated node so that a cutoff of 0 finds a pair.
-  const int32_t n = 400, m = 6;
+  const int32_t n = 400, m = 43;  // steps in groups of eight and a partial group
   const std::size_t w = 3 * static_cast<std::size_t>(n);
-  uint32_t seed = 12345u;
-  auto rnd = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>(seed >> 8) / 16777216.0f;
-  };
+  auto rnd = uniform_floats(12345u);
   std::vector<float> a(w), b(w);
   for (std::size_t q = 0; q < w; ++q) {
     a[q] = 40.0f * rnd();
@@ -89,13 +95,30 @@ TEST(EnergyTable, PairListGivesTheSumsOfAllPairs) {
     for (std::size_t q = 0; q < w; ++q)
       x[static_cast<std::size_t>(s) * w + q] = f * (b[q] - a[q]) + a[q] + (s % 2) * 0.3f * rnd();
   }
+  // The steps are shared among the threads: every sum is the same on one
+  // thread, on two and on many, and so is the rest of the table.
   for (float cutoff : {-1.0f, 0.0f, 3.8f, 7.5f, 15.0f, 1000.0f}) {
-    const tp::EnergyParameters p{0.7f, cutoff, 0.0f, 0.0f};
-    std::vector<float> e1, e2, r1, r2;
-    tp::network_energies(p, n, m, x, e1, e2);
+    const tp::EnergyParameters p{0.7f, cutoff, 0.5f, 0.0f};
+    std::vector<float> r1, r2;
     pw::all_pairs_energies(p, n, m, x, r1, r2);
-    EXPECT_EQ(e1, r1) << cutoff;
-    EXPECT_EQ(e2, r2) << cutoff;
+    tp::EnergyTable one;
+    for (const int threads : {1, 2, 15}) {
+      SCOPED_TRACE(testing::Message() << "cutoff " << cutoff << ", " << threads << " threads");
+      ts::ThreadCount count(threads);
+      std::vector<float> e1, e2;
+      tp::network_energies(p, n, m, x, e1, e2);
+      EXPECT_EQ(e1, r1);
+      EXPECT_EQ(e2, r2);
+      tp::EnergyTable t;
+      tp::energy_table(p, n, m, x, t);
+      if (threads == 1) {
+        one = t;
+      } else {
+        EXPECT_EQ(t.energy, one.energy);
+        EXPECT_EQ(t.rate, one.rate);
+        EXPECT_EQ(t.diversity, one.diversity);
+      }
+    }
   }
   // The pair list holds each pair once, in (i, j) order.
   tp::ContactPairs pairs;
@@ -147,6 +170,35 @@ TEST(EnergyEvaluating, ParameterFileErrors) {
 }
 
 }  // namespace
+
+TEST(EnergyTable, PairListIsTheSameOnAnyNumberOfThreads) {
+  // 9,000 nodes at protein density: several ranges of nodes, joined in order.
+  const int32_t n = 9000;
+  const std::size_t w = 3 * static_cast<std::size_t>(n);
+  auto rnd = uniform_floats(777u);
+  std::vector<float> a(w), b(w);
+  for (std::size_t q = 0; q < w; ++q) {
+    a[q] = 96.5f * rnd();
+    b[q] = a[q] + 3.0f * rnd();
+  }
+  tp::ContactPairs one;
+  for (const int threads : {1, 2, 15}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    ts::ThreadCount count(threads);
+    tp::ContactPairs pairs;
+    ASSERT_TRUE(tp::contact_pairs(n, a.data(), b.data(), 10.0f, pairs));
+    if (threads == 1) {
+      one = pairs;
+      ASSERT_GT(one.j.size(), 100000u);
+      EXPECT_GT(one.i.back(), 3 * 2048);  // pairs from the last range too
+      continue;
+    }
+    EXPECT_EQ(pairs.i, one.i);
+    EXPECT_EQ(pairs.j, one.j);
+    EXPECT_EQ(pairs.d_first, one.d_first);
+    EXPECT_EQ(pairs.d_last, one.d_last);
+  }
+}
 
 TEST(EnergyTable, PairListKeepsPairsWhoseDistanceUnderflows) {
   // 200 nodes 1e-25 apart on a line in the first step: every 4-byte distance

@@ -133,6 +133,14 @@ TEST(StepPlanning, TooManyStepsStopBeforeTheQuestion) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(std::regex_search(r.console, std::regex("too many steps \\([0-9]+\\) for 1000 common nodes")))
       << r.console;
+  // Within the memory budget of 2^30 values: 36,000 nodes and about 990 steps.
+  const tp::RmsdTable table = {{0.9895f, 0.9895f}, {0.0f, 0.0f}};
+  float iv = 1.0e-3f;
+  int32_t steps = 0;
+  pw::begin_capture();
+  tp::plan_steps(iv, 0.0f, table, 1, 36000, steps);
+  EXPECT_EQ(pw::end_capture(), "The steps in the transition pathway will be :    992\n");
+  EXPECT_EQ(steps, 992);
 }
 
 }  // namespace

@@ -132,6 +132,37 @@ TEST_F(TrajectoryTest, ModelNumbersTooWideForTheirColumns) {
   EXPECT_NE(pw::end_capture().find("The final MODEL number is : ****\n"), std::string::npos);
 }
 
+TEST_F(TrajectoryTest, ManyStepsGiveTheSameFileAndConsoleOnAnyNumberOfThreads) {
+  // 300 steps, node k moving by k * s / 7 along x and back along z: several
+  // chunks of models, coordinates of every width up to asterisks.
+  const int32_t m = 300;
+  tp::Intermediates many(static_cast<std::size_t>(3 * n * m), 0.0f);
+  for (int32_t s = 0; s < m; ++s)
+    for (int32_t k = 0; k < n; ++k) {
+      const auto at = static_cast<std::size_t>(3 * n * s + k);
+      many[at] = static_cast<float>((k + 1) * s) / 7.0f * 9.5f;
+      many[at + 2 * n] = -static_cast<float>(s * s) / 9.0f;
+    }
+  std::string one_file, one_console;
+  for (const int threads : {1, 2, 15}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    ts::ThreadCount count(threads);
+    pw::begin_capture();
+    tp::trajectorywriting("frst", "scnd", first(), nodes, many, 1);
+    const std::string console = pw::end_capture();
+    const std::string file = dir.read("[frst-scnd]_Transition Trajectory.pdb");
+    if (threads == 1) {
+      one_file = file;
+      one_console = console;
+      EXPECT_NE(file.find("\nMODEL      300\n"), std::string::npos);
+      EXPECT_NE(file.find("********"), std::string::npos);
+    } else {
+      EXPECT_TRUE(file == one_file) << "files differ";
+      EXPECT_EQ(console, one_console);
+    }
+  }
+}
+
 TEST_F(TrajectoryTest, ANodeOfAnotherModelNeverMovesAnAtom) {
   // The neighbour k + 1 of GLY 2's C and O lies in model 2 (outside this
   // structure): they take their own node's displacement only.

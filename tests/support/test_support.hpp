@@ -7,7 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Threads.hpp"
+
 namespace ts {
+
+// The thread count of the parallel stages while it lives, then the default.
+struct ThreadCount {
+  explicit ThreadCount(int n) { rec::set_thread_count(n); }
+  ~ThreadCount() { rec::set_thread_count(0); }
+  ThreadCount(const ThreadCount&) = delete;
+  ThreadCount& operator=(const ThreadCount&) = delete;
+};
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, std::string_view content);

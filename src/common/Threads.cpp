@@ -1,0 +1,255 @@
+#include "common/Threads.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace rec {
+
+namespace {
+
+int default_thread_count() {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  int n = hardware == 0 ? 1 : static_cast<int>(hardware);
+  if (const char* env = std::getenv("OMP_NUM_THREADS")) {
+    // The first entry of a list such as "4,2" caps this level.
+    const std::string_view s(env);
+    int cap = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), cap);
+    if (r.ec == std::errc() && cap > 0 && cap < n) n = cap;
+  }
+  return n;
+}
+
+std::atomic<int> g_threads{0};  // 0: not yet decided
+
+// Worker threads kept for the rest of the run: starting a thread can take a
+// millisecond, and a run has many short parallel stages.  One stage at a
+// time uses the pool; a stage started while another runs (or from inside a
+// worker) gets no threads and runs on its calling thread.
+class Pool {
+ public:
+  // Starts job() on up to n threads of the pool, creating threads as needed;
+  // the number started, 0 when the pool is in use or no thread can start.
+  std::size_t start(std::size_t n, std::function<void()> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (busy_ || in_worker) return 0;
+    while (threads_.size() < n) {
+      try {
+        threads_.emplace_back([this] { loop(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    n = std::min(n, threads_.size());
+    if (n == 0) return 0;
+    busy_ = true;
+    job_ = std::move(job);
+    pending_ = running_ = n;
+    work_.notify_all();
+    return n;
+  }
+  // Waits until every job started has returned.
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return running_ == 0; });
+    job_ = nullptr;
+    busy_ = false;
+  }
+
+ private:
+  void loop() {
+    in_worker = true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return pending_ > 0; });
+      --pending_;
+      lock.unlock();
+      job_();  // the job stays in place until wait() has seen it return
+      lock.lock();
+      if (--running_ == 0) done_.notify_all();
+    }
+  }
+
+  static thread_local bool in_worker;
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::vector<std::thread> threads_;
+  std::function<void()> job_;
+  std::size_t pending_ = 0;  // starts not yet picked up by a thread
+  std::size_t running_ = 0;  // jobs started and not yet returned
+  bool busy_ = false;
+};
+
+thread_local bool Pool::in_worker = false;
+
+// The pool of this process.  Never destroyed: its threads wait for work
+// until the process ends.  A child made by fork() has none of its parent's
+// threads and starts a pool of its own.
+Pool& pool() {
+  static std::mutex mutex;
+  static Pool* p = nullptr;
+  static pid_t owner = 0;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (p == nullptr || owner != ::getpid()) {
+    p = new Pool;
+    owner = ::getpid();
+  }
+  return *p;
+}
+
+}  // namespace
+
+int thread_count() {
+  int n = g_threads.load(std::memory_order_relaxed);
+  if (n == 0) {
+    n = default_thread_count();
+    g_threads.store(n, std::memory_order_relaxed);
+  }
+  return n;
+}
+
+void set_thread_count(int threads) {
+  g_threads.store(threads > 0 ? threads : 0, std::memory_order_relaxed);
+}
+
+void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std::string&)>& make,
+                    const std::function<bool(std::size_t, std::string&)>& take) {
+  // The calling thread writes what the workers make: it keeps a hardware
+  // thread of its own.
+  const int all = thread_count();
+  const std::size_t threads =
+      std::min(static_cast<std::size_t>(all > 2 ? all - 1 : all), count);
+  auto serial = [&] {
+    std::string buffer;
+    for (std::size_t k = 0; k < count; ++k) {
+      buffer.clear();
+      make(k, buffer);
+      if (!take(k, buffer)) return;
+    }
+  };
+  if (threads <= 1) return serial();
+
+  // Chunk k lives in slot k % window from its make until its take.
+  const std::size_t window = 2 * threads;
+  struct Slot {
+    std::string buffer;
+    std::exception_ptr error;
+    bool ready = false;
+  };
+  std::vector<Slot> slots(window);
+  std::mutex mutex;
+  std::condition_variable space;  // a slot came free, or the run ends
+  std::condition_variable made;   // the chunk the calling thread waits for is ready
+  std::size_t next = 0;           // the next chunk to make
+  std::size_t taken = 0;          // chunks taken so far
+  std::size_t idle = 0;           // workers waiting for a free slot
+  bool awaiting = false;          // the calling thread waits for chunk `taken`
+  bool ending = false;
+
+  // Wake-ups go only to a thread that waits for them.
+  auto worker = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      if (!(ending || next >= count || next < taken + window)) {
+        ++idle;
+        space.wait(lock, [&] { return ending || next >= count || next < taken + window; });
+        --idle;
+      }
+      if (ending || next >= count) return;
+      const std::size_t k = next++;
+      Slot& slot = slots[k % window];
+      lock.unlock();
+      try {
+        slot.buffer.clear();
+        make(k, slot.buffer);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      lock.lock();
+      slot.ready = true;
+      if (awaiting && k == taken) made.notify_one();
+    }
+  };
+
+  auto finish = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ending = true;
+    }
+    space.notify_all();
+    pool().wait();
+  };
+  if (pool().start(threads, worker) == 0) return serial();
+
+  try {
+    for (std::size_t k = 0; k < count; ++k) {
+      Slot& slot = slots[k % window];
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        awaiting = true;
+        made.wait(lock, [&] { return slot.ready; });
+        awaiting = false;
+      }
+      if (slot.error) std::rethrow_exception(slot.error);
+      const bool more = take(k, slot.buffer);
+      bool wake = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        slot.ready = false;
+        taken = k + 1;
+        if (!more) ending = true;
+        wake = idle > 0;
+      }
+      if (wake) space.notify_one();
+      if (!more) break;
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work) {
+  const std::size_t threads = std::min(static_cast<std::size_t>(thread_count()), count);
+  if (threads <= 1) {
+    for (std::size_t k = 0; k < count; ++k) work(k);
+    return;
+  }
+  // The calling thread and the workers take the chunks in turn; the first
+  // exception, by chunk, is thrown once they all have stopped.
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::exception_ptr error;
+  std::size_t error_chunk = count;
+  auto job = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < count;) {
+      try {
+        work(k);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (k < error_chunk) {
+          error = std::current_exception();
+          error_chunk = k;
+        }
+        next.store(count);
+      }
+    }
+  };
+  const bool pooled = pool().start(threads - 1, job) > 0;
+  job();
+  if (pooled) pool().wait();
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace rec

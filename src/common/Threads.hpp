@@ -1,0 +1,41 @@
+// How many threads the parallel stages of a run use, and the ordered
+// chunk pipeline they run on: workers format consecutive chunks of an output
+// into their own buffers, and the calling thread takes the buffers in order.
+// Whatever the thread count, the chunks are taken in the same order with the
+// same contents, so an output is the same byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace rec {
+
+// Threads of the parallel stages: every hardware thread, capped by a positive
+// OMP_NUM_THREADS in the environment (read once); at least 1.  With 1 every
+// stage runs on the calling thread alone.
+int thread_count();
+// Replaces the count for the rest of the run (tests); 0 goes back to the
+// default above.
+void set_thread_count(int threads);
+
+// Runs make(k, buffer) for the chunks k = 0 .. count - 1 on worker threads
+// (thread_count() - 1 of them, keeping one for the caller; two when the
+// count is 2), and take(k, buffer) on the calling thread for k = 0, 1, 2,
+// ... in order, each after its make.  The buffer is empty when make starts.
+// At most two chunks per worker are made and not yet taken at any time, so
+// memory stays bounded whatever the count.  take returns false to end the
+// run early: no later chunk is taken.  An exception of make(k) is thrown on
+// the calling thread when chunk k's turn comes (as a run on one thread would
+// throw it), one of take at once; in both cases after the workers have
+// stopped.  One thread: make and take alternate on the calling thread.
+void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std::string&)>& make,
+                    const std::function<bool(std::size_t, std::string&)>& take);
+
+// Runs work(k) for k = 0 .. count - 1, spread over the threads (the calling
+// one included); returns when every one has run.  Each k must touch only its
+// own results.  When work throws, the chunks not yet started are skipped and
+// the exception of the earliest chunk that threw is thrown.
+void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work);
+
+}  // namespace rec
