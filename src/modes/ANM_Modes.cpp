@@ -15,9 +15,10 @@
 //
 // Non-trivial modes: implicitly restarted Lanczos iterations (Spectra) for
 // the smallest eigenvalues of P H P + c (I - P), P the projector off the
-// rigid-body motions and c an upper bound of the spectrum (its Gershgorin
-// bound), with H held in 3 by 3 blocks and its products shared by threads
-// row by row.  On networks at protein density this was the fastest method
+// rigid-body motions and c an upper bound of the spectrum (its block
+// Gershgorin bound), with the products of H formed from the pairs (each
+// pair's block is k_ij d d' / r2, so a pair needs one number, not nine) and
+// shared by threads row by row.  On networks at protein density this was the fastest method
 // measured (3,000 nodes, 20 modes: 0.8-2 s against 12.6 s for shift-invert
 // Lanczos on CHOLMOD's supernodal factorisation of H + s I, whose 10 million
 // factor entries cost 1e10 flops in the reference BLAS, and 25 s on Eigen's
@@ -112,26 +113,78 @@ void check_network(const std::vector<double>& x, const std::vector<double>& y,
   }
 }
 
-// H in 3 by 3 blocks, node row by node row: the blocks of node i are
-// entries row[i] .. row[i + 1] - 1, by increasing node column (the diagonal
-// block in its place), 9 values each, row by row.  y = H x sums every row in
-// that order, so a row's value does not depend on how many threads share the
-// rows.
-struct BlockHessian {
+// Threads that share the node rows of every product: thread k of t takes
+// the nodes n k / t .. n (k + 1) / t - 1.
+class RowPool {
+ public:
+  using Rows = std::function<void(const double* x, double* y, int32_t first, int32_t last)>;
+  RowPool(int32_t n, int t, Rows rows) : n_(n), t_(t), rows_(std::move(rows)), start_(t), done_(t) {
+    for (int k = 1; k < t; ++k)
+      workers_.emplace_back([this, k] {
+        for (;;) {
+          start_.arrive_and_wait();
+          if (stop_) return;
+          rows_(x_, y_, first(k), first(k + 1));
+          done_.arrive_and_wait();
+        }
+      });
+  }
+  ~RowPool() {
+    stop_ = true;
+    start_.arrive_and_wait();
+    for (std::thread& w : workers_) w.join();
+  }
+  RowPool(const RowPool&) = delete;
+  RowPool& operator=(const RowPool&) = delete;
+  void run(const double* x, double* y) {
+    x_ = x;
+    y_ = y;
+    start_.arrive_and_wait();
+    rows_(x, y, 0, first(1));
+    done_.arrive_and_wait();
+  }
+
+ private:
+  int32_t first(int k) const { return static_cast<int32_t>(int64_t{n_} * k / t_); }
+  int32_t n_;
+  int t_;
+  Rows rows_;
+  std::barrier<> start_, done_;
+  std::vector<std::thread> workers_;
+  const double* x_ = nullptr;
+  double* y_ = nullptr;
+  bool stop_ = false;
+};
+
+// H held by its pairs for the products: the off-diagonal block of a pair is
+// -(k_ij / r2) d d', so (H x)_i = sum_j (k_ij / r2) d (d'(x_i - x_j)), d =
+// node i - node j, over the neighbours in increasing order.  A pair costs
+// 12 bytes (its neighbour and k_ij / r2) instead of a 72-byte block, so the
+// matrix of a few thousand nodes stays in cache.  Each row sums in its own
+// fixed order: its value does not depend on how many threads share the rows.
+struct PairHessian {
   int32_t n = 0;
-  std::vector<int64_t> row;
-  std::vector<int32_t> col;
-  std::vector<double> block;
+  const int64_t* start = nullptr;
+  const int32_t* index = nullptr;
+  std::vector<double> p;         // the node coordinates, x y z of every node
+  std::vector<double> s;         // k_ij / r2 of every neighbour entry
+  std::vector<double> diagonal;  // the 3 n diagonal elements of H
+  double bound = 0.0;            // an upper bound of the eigenvalues
+  std::unique_ptr<RowPool> pool;
 
   void multiply_rows(const double* x, double* y, int32_t first, int32_t last) const {
     for (int32_t i = first; i < last; ++i) {
+      const double* pi = &p[3 * static_cast<std::size_t>(i)];
+      const double* xi = x + 3 * static_cast<std::size_t>(i);
       double s0 = 0.0, s1 = 0.0, s2 = 0.0;
-      for (int64_t e = row[i]; e < row[i + 1]; ++e) {
-        const double* b = &block[9 * static_cast<std::size_t>(e)];
-        const double* v = x + 3 * static_cast<std::size_t>(col[e]);
-        s0 += (b[0] * v[0] + b[1] * v[1]) + b[2] * v[2];
-        s1 += (b[3] * v[0] + b[4] * v[1]) + b[5] * v[2];
-        s2 += (b[6] * v[0] + b[7] * v[1]) + b[8] * v[2];
+      for (int64_t e = start[i]; e < start[i + 1]; ++e) {
+        const std::size_t j = 3 * static_cast<std::size_t>(index[e]);
+        const double d0 = pi[0] - p[j], d1 = pi[1] - p[j + 1], d2 = pi[2] - p[j + 2];
+        const double t = s[e] * ((d0 * (xi[0] - x[j]) + d1 * (xi[1] - x[j + 1])) +
+                                 d2 * (xi[2] - x[j + 2]));
+        s0 += t * d0;
+        s1 += t * d1;
+        s2 += t * d2;
       }
       y[3 * i] = s0;
       y[3 * i + 1] = s1;
@@ -142,71 +195,72 @@ struct BlockHessian {
     if (!pool) return multiply_rows(x, y, 0, n);
     pool->run(x, y);
   }
-
-  // Threads that share the rows of every product: thread k of t takes the
-  // nodes n k / t .. n (k + 1) / t - 1.
-  class Pool {
-   public:
-    Pool(const BlockHessian& h, int t) : h_(h), t_(t), start_(t), done_(t) {
-      for (int k = 1; k < t; ++k)
-        workers_.emplace_back([this, k] {
-          for (;;) {
-            start_.arrive_and_wait();
-            if (stop_) return;
-            h_.multiply_rows(x_, y_, first(k), first(k + 1));
-            done_.arrive_and_wait();
-          }
-        });
-    }
-    ~Pool() {
-      stop_ = true;
-      start_.arrive_and_wait();
-      for (std::thread& w : workers_) w.join();
-    }
-    void run(const double* x, double* y) {
-      x_ = x;
-      y_ = y;
-      start_.arrive_and_wait();
-      h_.multiply_rows(x, y, 0, first(1));
-      done_.arrive_and_wait();
-    }
-
-   private:
-    int32_t first(int k) const { return static_cast<int32_t>(int64_t{h_.n} * k / t_); }
-    const BlockHessian& h_;
-    int t_;
-    std::barrier<> start_, done_;
-    std::vector<std::thread> workers_;
-    const double* x_ = nullptr;
-    double* y_ = nullptr;
-    bool stop_ = false;
-  };
-  std::unique_ptr<Pool> pool;
-  // Shares the products among up to `threads` threads, one per 20000 blocks.
+  // Shares the products among up to `threads` threads, one per 20000 pairs.
   void share(int threads) {
-    const int t = static_cast<int>(std::min<int64_t>(threads, 1 + row.back() / 20000));
-    if (t > 1) pool = std::make_unique<Pool>(*this, t);
-  }
-  double diagonal(int64_t r) const {
-    const int32_t i = static_cast<int32_t>(r / 3);
-    const int a = static_cast<int>(r % 3);
-    for (int64_t e = row[i]; e < row[i + 1]; ++e)
-      if (col[e] == i) return block[9 * static_cast<std::size_t>(e) + 4 * a];
-    return 0.0;
-  }
-  // An upper bound of the eigenvalues: the largest absolute row sum.
-  double gershgorin() const {
-    double bound = 0.0;
-    for (int32_t i = 0; i < n; ++i)
-      for (int a = 0; a < 3; ++a) {
-        double s = 0.0;
-        for (int64_t e = row[i]; e < row[i + 1]; ++e)
-          for (int b = 0; b < 3; ++b) s += std::fabs(block[9 * static_cast<std::size_t>(e) + 3 * a + b]);
-        bound = std::max(bound, s);
-      }
-    return bound;
+    const int t = static_cast<int>(std::min<int64_t>(threads, 1 + start[n] / 20000));
+    if (t > 1)
+      pool = std::make_unique<RowPool>(n, t, [this](const double* x, double* y, int32_t first,
+                                                    int32_t last) {
+        multiply_rows(x, y, first, last);
+      });
   }
 };
+
+// H in 3 by 3 blocks, node row by node row, for the factorisations and the
+// dense solution: the blocks of node i are entries row[i] .. row[i + 1] - 1,
+// by increasing node column (the diagonal block in its place), 9 values
+// each, row by row.
+struct BlockHessian {
+  int32_t n = 0;
+  std::vector<int64_t> row;
+  std::vector<int32_t> col;
+  std::vector<double> block;
+};
+
+PairHessian pair_hessian(const std::vector<double>& x, const std::vector<double>& y,
+                         const std::vector<double>& z, const std::vector<int64_t>& start,
+                         const std::vector<int32_t>& index, const std::vector<double>& w,
+                         double gamma) {
+  PairHessian h;
+  h.n = static_cast<int32_t>(x.size());
+  h.start = start.data();
+  h.index = index.data();
+  const auto n = static_cast<std::size_t>(h.n);
+  h.p.resize(3 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    h.p[3 * i] = x[i];
+    h.p[3 * i + 1] = y[i];
+    h.p[3 * i + 2] = z[i];
+  }
+  h.s.resize(index.size());
+  h.diagonal.assign(3 * n, 0.0);
+  double t[3][3];
+  bool finite = true;
+  for (int32_t i = 0; i < h.n; ++i) {
+    // Block Gershgorin: the blocks of a pair and its share of the diagonal
+    // block have the norm |k_ij| each.
+    double row_bound = 0.0;
+    for (int64_t e = start[i]; e < start[i + 1]; ++e) {
+      const int32_t j = index[static_cast<std::size_t>(e)];
+      const double r2 = pair_terms(x, y, z, w, gamma, i, j, t);
+      if (r2 == 0.0)
+        throw std::invalid_argument("modes: the nodes " + text(std::min(i, j) + 1) + " and " +
+                                    text(std::max(i, j) + 1) + " in contact lie at one position");
+      for (int a = 0; a < 3; ++a) {
+        h.diagonal[3 * static_cast<std::size_t>(i) + a] += t[a][a];
+        for (int b = 0; b < 3; ++b) finite = finite && std::isfinite(t[a][b]);
+      }
+      const double kij = static_cast<double>(static_cast<float>((gamma * w[i]) * w[j]));
+      h.s[static_cast<std::size_t>(e)] = kij / r2;
+      row_bound += 2.0 * std::fabs(kij);
+    }
+    h.bound = std::max(h.bound, row_bound);
+  }
+  for (const double v : h.diagonal) finite = finite && std::isfinite(v);
+  for (const double v : h.s) finite = finite && std::isfinite(v);
+  if (!finite) throw std::invalid_argument("modes: a Hessian element is not finite");
+  return h;
+}
 
 BlockHessian assemble(const std::vector<double>& x, const std::vector<double>& y,
                       const std::vector<double>& z, const std::vector<int64_t>& start,
@@ -369,7 +423,7 @@ void fix_sign(double* v, Eigen::Index size) {
     for (Eigen::Index r = 0; r < size; ++r) v[r] = 0.0 - v[r];
 }
 
-double rayleigh(const BlockHessian& h, const Vector& v) {
+double rayleigh(const PairHessian& h, const Vector& v) {
   Vector hv(v.size());
   h.multiply(v.data(), hv.data());
   return v.dot(hv) / v.squaredNorm();
@@ -402,26 +456,26 @@ class ShiftInvert {
 class Projected {
  public:
   using Scalar = double;
-  Projected(const BlockHessian& h, const RigidBasis& basis, double c)
-      : h_(h), basis_(basis), c_(c) {}
+  Projected(const PairHessian& h, const RigidBasis& basis, double c)
+      : h_(h), basis_(basis), c_(c), v_(rows()) {}
   Eigen::Index rows() const { return 3 * static_cast<Eigen::Index>(h_.n); }
   Eigen::Index cols() const { return rows(); }
   void perform_op(const double* in, double* out) const {
     const Eigen::Map<const Vector> x(in, rows());
-    Vector v = x;
-    basis_.project(v.data());
+    v_ = x;
+    basis_.project(v_.data());
     Eigen::Map<Vector> y(out, rows());
-    h_.multiply(v.data(), out);
+    h_.multiply(v_.data(), out);
     basis_.project(out);
-    y += c_ * (x - v);
+    y += c_ * (x - v_);
   }
 
  private:
-  const BlockHessian& h_;
+  const PairHessian& h_;
   const RigidBasis& basis_;
   double c_;
+  mutable Vector v_;
 };
-
 
 // The `wanted` eigenpairs of `op` first by `rule`: vectors in the columns of
 // `vectors`.
@@ -486,7 +540,7 @@ ModeSet dense_modes(const BlockHessian& h, int32_t nodes, int32_t nontrivial,
   return finish(zero, nonzero, nodes, nontrivial);
 }
 
-ModeSet sparse_modes(const BlockHessian& h, const RigidBasis& basis, int32_t nodes,
+ModeSet sparse_modes(const PairHessian& h, const RigidBasis& basis, int32_t nodes,
                      int32_t nontrivial, double zero_limit, const ModeFinder& find) {
   const Eigen::Index size = 3 * static_cast<Eigen::Index>(h.n);
   std::vector<Mode> zero;
@@ -554,14 +608,11 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
                       float gamma, int32_t nontrivial, const SolveOptions& options) {
   check_network(x, y, z, start, index, w, nontrivial);
   const auto n = static_cast<int32_t>(x.size());
-  BlockHessian h = assemble(x, y, z, start, index, w, static_cast<double>(gamma));
-  h.share(options.threads > 0
-              ? options.threads
-              : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+  PairHessian h = pair_hessian(x, y, z, start, index, w, static_cast<double>(gamma));
   const int64_t size = 3 * static_cast<int64_t>(n);
   double largest = 0.0, sum = 0.0;
   for (int64_t r = 0; r < size; ++r) {
-    const double d = std::fabs(h.diagonal(r));
+    const double d = std::fabs(h.diagonal[static_cast<std::size_t>(r)]);
     largest = std::max(largest, d);
     sum += d;
   }
@@ -572,11 +623,15 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
   if (method == Factorisation::automatic)
     method = size <= options.dense_limit ? Factorisation::dense : Factorisation::krylov;
   if (method != Factorisation::dense) {
+    h.share(options.threads > 0
+                ? options.threads
+                : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
     const RigidBasis basis = rigid_basis(x, y, z, start, index);
     if (basis.dimension() * size > kNullValueLimit) throw std::bad_alloc();
     const Eigen::Index rank = size - basis.dimension();
     Sparse lower;
-    if (method != Factorisation::krylov) lower = lower_triangle(h);
+    if (method != Factorisation::krylov)
+      lower = lower_triangle(assemble(x, y, z, start, index, w, static_cast<double>(gamma)));
     ModeFinder find;
     std::unique_ptr<Eigen::CholmodSupernodalLLT<Sparse, Eigen::Lower>> cholmod;
     std::unique_ptr<Eigen::SimplicialLLT<Sparse, Eigen::Lower>> llt;
@@ -599,7 +654,7 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
       invert(llt);
     } else {
       find = [&](Eigen::Index wanted, Matrix& v) {
-        Projected op(h, basis, h.gershgorin());
+        Projected op(h, basis, h.bound);
         lanczos(op, rank, wanted, options.subspace > 0 ? options.subspace : 2 * wanted + 20,
                 Spectra::SortRule::SmallestAlge, v);
       };
@@ -612,7 +667,8 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
       throw std::runtime_error("modes: " + text(nontrivial) + " modes are nearly all of the " +
                                text(rank) + " non-trivial modes; ask for fewer");
   }
-  return dense_modes(h, n, nontrivial, zero_limit);
+  return dense_modes(assemble(x, y, z, start, index, w, static_cast<double>(gamma)), n,
+                     nontrivial, zero_limit);
 }
 
 ModeSet anm_modes(const std::vector<double>& x, const std::vector<double>& y,
