@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace modes {
@@ -244,16 +245,40 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
   write_nodes(output(id, "_Nodes.dat"), x, y, z, labels);
   write_fluctuations(output(id, "_Fluctuations.dat"), msf, labels);
   write_fluctuation_plot(output(id, "_Fluctuations.svg"), id, msf, labels);
+  // The movies and the mode file are written side by side, the movies by
+  // up to 3 threads (movie j by thread j mod 3); the first failure, in file
+  // order, is passed on.
   const std::string object(rec::trim(id));
-  for (int32_t j = 0; j < std::min(p.movies, found); ++j) {
-    const int32_t mode = m.zero_count + j;  // 0-based column
-    const std::string number = int_text(mode + 1);
-    write_movie(output(id, rec::join({"_Mode", number, ".pdb"})),
-                output(id, rec::join({"_Mode", number, ".pml"})),
-                rec::join({object, "_mode", number}), m, mode, x, y, z, labels, p.amplitude,
-                p.frames);
+  const int32_t movies = std::min(p.movies, found);
+  std::vector<std::exception_ptr> errors(static_cast<std::size_t>(movies) + 1);
+  {
+    std::vector<std::jthread> writers;
+    auto guarded = [&errors](std::size_t slot, auto write) {
+      try {
+        write();
+      } catch (...) {
+        errors[slot] = std::current_exception();
+      }
+    };
+    constexpr int32_t kMovieThreads = 3;
+    for (int32_t t = 0; t < std::min(movies, kMovieThreads); ++t)
+      writers.emplace_back([&, t] {
+        for (int32_t j = t; j < movies; j += kMovieThreads)
+          guarded(static_cast<std::size_t>(j), [&] {
+            const int32_t mode = m.zero_count + j;  // 0-based column
+            const std::string number = int_text(mode + 1);
+            write_movie(output(id, rec::join({"_Mode", number, ".pdb"})),
+                        output(id, rec::join({"_Mode", number, ".pml"})),
+                        rec::join({object, "_mode", number}), m, mode, x, y, z, labels,
+                        p.amplitude, p.frames);
+          });
+      });
+    if (found > 0)
+      guarded(static_cast<std::size_t>(movies),
+              [&] { write_nmd(output(id, "_Modes.nmd"), id, m, x, y, z, labels); });
   }
-  if (found > 0) write_nmd(output(id, "_Modes.nmd"), id, m, x, y, z, labels);
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
   echo(log, "(3A)", {"The normal modes are written to [", output(id, "_Modes.dat"), "]"});
   rec::OutFile::console().list({"    "});
   log.close();
