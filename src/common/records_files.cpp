@@ -64,7 +64,8 @@ const char* not_regular(mode_t mode) {
 // No input can have it: inputs are fixed names and identifier-based names,
 // and an identifier holds no '~'.
 std::string temporary_name(const std::string& name) {
-  static std::mt19937_64 rng{std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32)};
+  // One sequence per thread: outputs may be opened on several threads at once.
+  thread_local std::mt19937_64 rng{std::random_device{}() ^ (static_cast<uint64_t>(::getpid()) << 32)};
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   const std::size_t slash = name.rfind('/');
   const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
