@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       fz::write_file("Color Palette.dat", "title\nwhite            1.00    1.00    1.00\nred              1.00    0.00    0.00\n");
       fz::run([] {
         const std::vector<double> x{0.0, 3.8}, y{0.0, 0.0}, z{0.0, 0.0};
-        anm::network_illustration("fuzz", 15.0f, 2, x, y, z);
+        anm::Contacts contacts;
+        anm::find_contacts(x, y, z, anm::cutoff_squared(15.0f), contacts);
+        anm::network_illustration("fuzz", x, y, z, contacts);
       });
       break;
     default:

@@ -11,15 +11,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fz::write_file("fuzz.pdb", fz::text(data, size));
-  for (const bool pathway : {true, false}) {
-    pdb::LoadOptions& opt = pdb::load_options();
-    opt.first_atom_slot = pathway ? 1 : 0;
-    opt.hydrogen_slot = pathway;
-    opt.write_sequence_file = false;
-    opt.log_copy = nullptr;
+  // The presets of the programs, without the sequence listing of the
+  // pathway's (a file per input would only slow the fuzzing down).
+  pdb::LoadOptions pathway = pdb::kPathwayLoad;
+  pathway.sequence_file = pdb::SequenceFile::none;
+  for (const pdb::LoadOptions& options : {pathway, pdb::kAnmLoad}) {
     fz::run([&] {
       pdb::Structure s;
-      pdb::load_structure("fuzz", s, pathway);
+      pdb::load_structure("fuzz", options, s);
     });
   }
   return 0;

@@ -21,11 +21,11 @@ seed() {  # seed HARNESS NAME [SELECTOR_BYTE] < content
     cat > "$corpus/$1/$2"
   fi
 }
-for f in examples/anm/1ubi.pdb examples/pathway/ubq1.pdb tests/data/pdb2k39_truncated.pdb tests/data/pdb1ubi_ca.pdb; do
+for f in examples/anm/1ubi.pdb tests/e2e/fixtures/pathway_ubq/ubq1.pdb tests/data/pdb2k39_truncated.pdb tests/data/pdb1ubi_ca.pdb; do
   seed structure "$(basename "$f")" < "$f"
 done
 seed nodes ca76.xyz < examples/anm/ca76.xyz
-seed nodes dfm.xyz < "examples/pathway/[ubq1]_DfmVector_Iteration01.xyz"
+seed nodes dfm.xyz < "tests/e2e/fixtures/pathway_ubq/[ubq1]_DfmVector_Iteration01.xyz"
 seed parameters transition 0 < examples/pathway/Transition_Pathway.inp
 seed parameters energy 1 < examples/pathway/Energy_Function.inp
 seed parameters network 2 < examples/anm/Network_illustration.inp
@@ -48,8 +48,8 @@ for h in structure records nodes parameters; do
     continue
   fi
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
-  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1)
+  cov=$(grep -ao 'cov: [0-9]*' "$log" | tail -1)
+  ft=$(grep -ao 'ft: [0-9]*' "$log" | tail -1)
   echo "fuzz_$h: $execs executions in ${seconds}s, $cov edges, $ft features, no finding"
 done
 exit $status
