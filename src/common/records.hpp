@@ -38,6 +38,9 @@ struct Stop {
 [[noreturn]] void stop_error();
 // End with a message: the message is the notice, exit status 1.
 [[noreturn]] void stop_error(std::string_view message);
+// A console record of the pieces joined (the error as the run reports it),
+// then the error stop.
+[[noreturn]] void stop_with_console_line(std::initializer_list<std::string_view> pieces);
 // Fatal read or conversion failure: a notice naming the file, the record
 // number, the operation and the detail; exit status 1.
 [[noreturn]] void fatal(std::string_view file, int64_t record,

@@ -91,4 +91,9 @@ int finish(const Stop& stop) noexcept {
   return flushed != 0 ? 1 : stop.status;
 }
 
+void stop_with_console_line(std::initializer_list<std::string_view> pieces) {
+  OutFile::console().record(join(pieces));
+  stop_error();
+}
+
 }  // namespace rec

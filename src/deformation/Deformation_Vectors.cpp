@@ -21,8 +21,7 @@ const char* const kPathwayFile = "Transition_Pathway.inp";
 
 // A console error line, then the error stop.
 [[noreturn]] void refuse(std::initializer_list<std::string_view> pieces) {
-  rec::OutFile::console().record(rec::join(pieces));
-  rec::stop_error();
+  rec::stop_with_console_line(pieces);
 }
 
 // The text of a refused value, for a message.

@@ -23,8 +23,7 @@ const char* const kParameterFile = "Transition_Pathway.inp";
 
 // A console error line, then the error stop.
 [[noreturn]] void refuse(std::initializer_list<std::string_view> pieces) {
-  rec::OutFile::console().record(rec::join(pieces));
-  rec::stop_error();
+  rec::stop_with_console_line(pieces);
 }
 
 void read_identifier(rec::InFile& in, std::string& id) {
