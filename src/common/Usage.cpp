@@ -80,9 +80,6 @@ int handle_arguments(const Usage& u, int argc, const char* const* argv) {
 
 bool note_if_missing(const Usage& u, const std::string& file) {
   if (rec::exists(file)) return true;
-  static bool listed = false;
-  if (listed) return false;
-  listed = true;
   rec::OutFile& err = rec::OutFile::error();
   err.record(rec::join({u.program, " needs these files in the working directory:"}));
   const std::size_t width = name_width(u);

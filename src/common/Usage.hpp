@@ -37,7 +37,8 @@ int handle_arguments(const Usage& usage, int argc, const char* const* argv);
 std::vector<std::string> help_text(const Usage& usage);
 
 // When `file` is missing from the working directory, lists on the error
-// stream the files the program needs there (once per run) and gives false.
+// stream the files the program needs there and gives false (every caller
+// then meets the missing file and stops, so the list comes once a run).
 // The caller then opens the file as usual, so that its own failure follows.
 bool note_if_missing(const Usage& usage, const std::string& file);
 
