@@ -154,7 +154,6 @@ void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
           cylinder(m, p2, spring, edge);
         }
       }
-      py.maybe_flush();
     }
   }
 

@@ -268,16 +268,8 @@ class OutFile {
   // final name stays absent.
   void discard() noexcept;
 
-  // The buffer records are appended to, for writers that format in place;
-  // maybe_flush() after appending keeps it within its block.
-  std::string& buffer() { return buf_; }
-  void maybe_flush() {
-    if (buf_.size() >= kFlushAt) flush();
-  }
-
-  static constexpr std::size_t kFlushAt = 1 << 17;
-
  private:
+  static constexpr std::size_t kFlushAt = 1 << 17;  // the block written at once
   friend int finish(const Stop&) noexcept;
   friend int finish() noexcept;
 

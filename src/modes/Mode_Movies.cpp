@@ -77,7 +77,6 @@ void write_movie(const std::string& pdb_name, const std::string& pml_name,
         }
       }
       pdb.write("(A)", {"ENDMDL"});
-      pdb.maybe_flush();
     }
     pdb.write("(A)", {"END"});
     pdb.close();
@@ -110,7 +109,6 @@ void write_nmd(const std::string& name, std::string_view pdb_id, const ModeSet& 
     line.assign(key);
     for (std::size_t k = 0; k < n; ++k) field(k);
     out.record(line);
-    out.maybe_flush();
   };
   out.write("(2A)", {"name ", rec::trim(pdb_id)});
   if (labels) {
@@ -147,7 +145,6 @@ void write_nmd(const std::string& name, std::string_view pdb_id, const ModeSet& 
     append_field(line, kScale, 1.0 / std::sqrt(m.values[c]));
     for (std::size_t r = 0; r < 3 * n; ++r) append_field(line, kComponent, m.vectors[c * 3 * n + r]);
     out.record(line);
-    out.maybe_flush();
   }
   out.close();
 }

@@ -138,7 +138,6 @@ void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet
     for (std::size_t c = 0; c < count; ++c)
       append_field(line, kValue, r == 0 ? m.values[c] : m.vectors[c * size + r - 1]);
     out.record(line);
-    out.maybe_flush();
   }
   out.close();
 }

@@ -228,7 +228,7 @@ void energy_plot(const std::string& first_id, const std::string& second_id,
   top_step(table.energy, top, top_energy);
   rec::OutFile out(pair_file_name(
       first_id, second_id, rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].svg"})));
-  out.buffer() += energy_svg(table, top, rec::join({"[", first_id, "-", second_id, "]"}));
+  out.append_records(energy_svg(table, top, rec::join({"[", first_id, "-", second_id, "]"})));
   out.close();
 }
 

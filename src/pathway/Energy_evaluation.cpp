@@ -306,7 +306,9 @@ void energyevaluating(const std::string& first_id, const std::string& second_id,
 
   rec::OutFile out(pair_file_name(
       first_id, second_id, rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].dat"})));
-  format_energy_table(table, out.buffer());
+  std::string text;
+  format_energy_table(table, text);
+  out.append_records(text);
   out.close();
   energy_plot(first_id, second_id, iteration_count, table);
   step_energies = std::move(table.energy);

@@ -103,7 +103,6 @@ void sequpdb(std::string_view pdb_id, const LoadOptions& options, int32_t node_c
     numbers[at] = k;
     if (listing) {
       out.write(row, {k, site.model, site.chain, site.residue, site.atom});
-      out.maybe_flush();
     }
   }
   if (listing) out.close();
