@@ -297,10 +297,9 @@ void format_energy_table(const EnergyTable& table, std::string& out) {
 }
 
 void energyevaluating(const std::string& first_id, const std::string& second_id,
-                      int32_t common_count, int32_t step_count, int32_t iteration_count,
-                      const Intermediates& intermediates, std::vector<float>& step_energies) {
-  EnergyParameters p;
-  read_energy_function(p);
+                      const EnergyParameters& p, int32_t common_count, int32_t step_count,
+                      int32_t iteration_count, const Intermediates& intermediates,
+                      std::vector<float>& step_energies) {
   EnergyTable table;
   energy_table(p, common_count, step_count, intermediates, table);
 

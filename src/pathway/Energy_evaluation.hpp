@@ -67,10 +67,11 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
 // Appends the heading and the rows of the table file to `out`.
 void format_energy_table(const EnergyTable& table, std::string& out);
 
-// Reads "Energy_Function.inp", fills `step_energies` (step_count values) and
-// writes "[id1-id2]_Energy Evaluation[NN].dat".
+// With the parameters of "Energy_Function.inp" (read_energy_function), fills
+// `step_energies` (step_count values) and writes
+// "[id1-id2]_Energy Evaluation[NN].dat".
 void energyevaluating(const std::string& first_id, const std::string& second_id,
-                      int32_t common_count, int32_t step_count, int32_t iteration_count,
+                      const EnergyParameters& p, int32_t common_count, int32_t step_count, int32_t iteration_count,
                       const Intermediates& intermediates, std::vector<float>& step_energies);
 
 }  // namespace tp

@@ -85,9 +85,7 @@ void read_deformations(const std::string& first_id, const std::string& second_id
   deform_a.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   deform_b.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   auto read_file = [&](const std::string& id, int32_t i, Deformations& deform) {
-    const std::string name = deformation_file(id, i);
-    rec::note_if_missing(usage(), name);
-    rec::InFile in(name);
+    rec::InFile in(deformation_file(id, i));  // its presence was checked at the start
     float* set = deform.data() + static_cast<std::size_t>(i - 1) * w;
     for (std::size_t j = 0; j < n; ++j) {
       int32_t ignored = 0;
@@ -157,8 +155,8 @@ void transition_pathway() {
   // Every input is read before the question, these before any output file
   // is written: the energy function, and the deformation vector files opened
   // (they are read once the common nodes are known).
-  EnergyParameters energy_check;
-  read_energy_function(energy_check);
+  EnergyParameters energy;
+  read_energy_function(energy);
   for (int32_t i = 1; i <= p.iteration_count; ++i)
     for (const std::string& id : {p.first_id, p.second_id}) {
       const std::string name = deformation_file(id, i);
@@ -213,7 +211,7 @@ void transition_pathway() {
   trajectorywriting(p.first_id, p.second_id, a, common_nodes, intermediates, p.first_model);
   transpymol(p.first_id, p.second_id, step_count);
   std::vector<float> step_energies;
-  energyevaluating(p.first_id, p.second_id, common_count, step_count, p.iteration_count,
+  energyevaluating(p.first_id, p.second_id, energy, common_count, step_count, p.iteration_count,
                    intermediates, step_energies);
   topengstruc(p.first_id, p.second_id, a, common_nodes, intermediates, step_energies);
 

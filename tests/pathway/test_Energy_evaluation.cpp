@@ -140,7 +140,9 @@ TEST(EnergyEvaluating, TableFile) {
   ts::ScopedCwd cwd(dir.path());
   dir.write("Energy_Function.inp", pw::energy_function("1.0", "10.0", "0.0", "0.0"));
   std::vector<float> energies;
-  tp::energyevaluating("1ake", "4ake", 2, 3, 3, kStretch, energies);
+  tp::EnergyParameters p;
+  tp::read_energy_function(p);
+  tp::energyevaluating("1ake", "4ake", p, 2, 3, 3, kStretch, energies);
   EXPECT_EQ(energies, (std::vector<float>{0.0f, 0.5f, 0.0f}));
   EXPECT_EQ(dir.read("[1ake-4ake]_Energy Evaluation[03].dat"),
             "        Step    Rate      diversity          Energy         Eng1           Eng2\n"
@@ -149,7 +151,8 @@ TEST(EnergyEvaluating, TableFile) {
             "    3    1.000000        0.000000        0.000000        2.000000        0.000000\n");
   // Iteration counts from 100 on give ER; values too wide give asterisks.
   dir.write("Energy_Function.inp", pw::energy_function("1.0e6", "10.0", "0.0", "0.0"));
-  tp::energyevaluating("1ab ", "2ab ", 2, 3, 100, kStretch, energies);
+  tp::read_energy_function(p);
+  tp::energyevaluating("1ab ", "2ab ", p, 2, 3, 100, kStretch, energies);
   const std::vector<std::string> rows = pw::lines_of(dir.read("[1ab -2ab ]_Energy Evaluation[ER].dat"));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], "    1    0.000000        0.000000        0.000000        0.000000    ************");
@@ -159,7 +162,11 @@ TEST(EnergyEvaluating, ParameterFileErrors) {
   ts::TempDir dir;
   ts::ScopedCwd cwd(dir.path());
   std::vector<float> energies;
-  auto evaluate = [&] { tp::energyevaluating("1ake", "4ake", 2, 3, 1, kStretch, energies); };
+  auto evaluate = [&] {
+    tp::EnergyParameters p;
+    tp::read_energy_function(p);
+    tp::energyevaluating("1ake", "4ake", p, 2, 3, 1, kStretch, energies);
+  };
   EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp: cannot open for reading"));
   dir.write("Energy_Function.inp", pw::energy_function("1.0", "ten", "0.0", "0.0"));
   EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp, record 6: .*ten"));
