@@ -26,18 +26,6 @@ void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<do
 
 namespace {
 
-// The notice of a stop whose message is already on the console.
-const std::string& reported_notice() {
-  static const std::string notice = [] {
-    try {
-      rec::stop_error();
-    } catch (const rec::Stop& stop) {
-      return stop.notice;
-    }
-  }();
-  return notice;
-}
-
 // Is the node list there and readable?  When it is, a stop of a load is the
 // structure's own; otherwise it concerns every structure and ends the batch.
 bool node_list_readable() {
@@ -68,7 +56,7 @@ bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
     pdb::load_structure(pdb_id, pdb::logged(pdb::kAnmLoad, log), s);
   } catch (const rec::Stop& stop) {
     if (!node_list_readable()) throw;
-    if (stop.notice != reported_notice()) {
+    if (stop.notice != rec::kErrorNotice) {  // a message not yet on the console
       rec::OutFile::error().record(stop.notice);
       log.record(stop.notice);
     }

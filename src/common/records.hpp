@@ -33,8 +33,9 @@ struct Stop {
 
 // Normal end of a run: a short notice, exit status 0.
 [[noreturn]] void stop();
-// End after an error that has already been reported on the console: a short
-// notice, exit status 1.
+// End after an error that has already been reported on the console: the
+// short notice kErrorNotice, exit status 1.
+inline constexpr std::string_view kErrorNotice = "Stopped on error.";
 [[noreturn]] void stop_error();
 // End with a message: the message is the notice, exit status 1.
 [[noreturn]] void stop_error(std::string_view message);

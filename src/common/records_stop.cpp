@@ -51,7 +51,7 @@ void error_line(std::string_view text) noexcept {
 }  // namespace detail
 
 void stop() { throw Stop{0, "Normal end."}; }
-void stop_error() { throw Stop{1, "Stopped on error."}; }
+void stop_error() { throw Stop{1, std::string(kErrorNotice)}; }
 void stop_error(std::string_view message) { throw Stop{1, std::string(message)}; }
 
 void fatal(std::string_view file, int64_t record, std::string_view operation,
