@@ -7,10 +7,6 @@
 
 namespace dv {
 
-std::string deformation_file_name(const std::string& pdb_id, int32_t iteration) {
-  return rec::join({"[", pdb_id, "]_DfmVector_Iteration", rec::ace(iteration, 2), ".xyz"});
-}
-
 int64_t record_count(const std::string& file) {
   rec::InFile in(file);
   std::string_view line;
@@ -27,21 +23,19 @@ void check_existing(const std::vector<std::string>& ids, int32_t iteration_count
   std::vector<std::string> earlier;
   for (const std::string& id : ids)
     for (int32_t i = 1; i <= iteration_count; ++i) {
-      const std::string file = deformation_file_name(id, i);
+      const std::string file = tp::deformation_file(id, i);
       if (!rec::exists(file)) continue;
       const int64_t count = record_count(file);
       if (count == common_count) {
         earlier.push_back(file);
         continue;
       }
-      rec::OutFile::console().record(
-          rec::join({"Error! The existing deformation file [", file, "] holds ",
-                     rec::int_text(count), " records, but the structures have ",
-                     rec::int_text(common_count),
-                     " common nodes: it was made for other nodes. Remove it to write a new one."}));
-      rec::stop_error();
+      rec::stop_with_console_line(
+          {"Error! The existing deformation file [", file, "] holds ", rec::int_text(count),
+           " records, but the structures have ", rec::int_text(common_count),
+           " common nodes: it was made for other nodes. Remove it to write a new one."});
     }
-  for (const std::string& file : earlier) std::remove(file.c_str());
+  for (const std::string& file : earlier) rec::remove_output(file);
 }
 
 void write_deformation(const std::string& file, const tp::CommonNodes& common_nodes,

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "pathway/Common_Residue.hpp"
+#include "pathway/Transition_Pathway.hpp"
 
 namespace dv {
-
-// "[" ID "]_DfmVector_Iteration" NN ".xyz", as pathway names it.
-std::string deformation_file_name(const std::string& pdb_id, int32_t iteration);
 
 // Records of an existing file that hold anything but blanks.
 int64_t record_count(const std::string& file);

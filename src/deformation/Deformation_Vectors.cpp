@@ -189,7 +189,7 @@ void deformation_vectors(ModeSolver solver) {
         refuse({"Error! The normal modes of ", id, " in iteration ", rec::ace(it, 2),
                 " were not found: ", e.what()});
       }
-      const std::string file = deformation_file_name(id, it);
+      const std::string file = tp::deformation_file(id, it);
       write_deformation(file, common_nodes, a, step, written);
       const tp::CoordSet before = moving;
       for (std::size_t q = 0; q < moving.size(); ++q) moving[q] = moving[q] + written[q];

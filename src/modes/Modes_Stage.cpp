@@ -196,7 +196,7 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
   for (const char* suffix :
        {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat", "_Fluctuations.svg", "_Modes.nmd"}) {
     const std::string name = output(id, suffix);
-    if (rec::exists(name)) std::remove(name.c_str());
+    rec::remove_output(name);
   }
   rec::OutFile log(output(id, "_Modes.log"));
   echo(log, "(A)", {"Start computing the normal modes . . . . . .  "});

@@ -34,12 +34,11 @@ void read_identifier(rec::InFile& in, std::string& id) {
             "] can not stand in a file name: use letters, digits, _ - and . only."});
 }
 
-// The deformation vector file of a structure and an iteration.
+}  // namespace
+
 std::string deformation_file(const std::string& id, int32_t iteration) {
   return rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(iteration, 2), ".xyz"});
 }
-
-}  // namespace
 
 void read_parameters(RunParameters& p, const rec::Usage& program) {
   rec::note_if_missing(program, kParameterFile);

@@ -16,6 +16,10 @@ namespace tp {
 // `program` names the files a run needs when the file is missing.
 void read_parameters(RunParameters& p, const rec::Usage& program = usage());
 
+// The deformation vector file of structure `id` for an iteration:
+// "[ID]_DfmVector_IterationNN.xyz".
+std::string deformation_file(const std::string& id, int32_t iteration);
+
 // Reads the deformation vector files of both structures, or makes one zero
 // deformation each (and raises iteration_count to 1) when there are none.
 void read_deformations(const std::string& first_id, const std::string& second_id,
