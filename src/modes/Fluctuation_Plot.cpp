@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Plot_Axis.hpp"
 #include "modes/Modes_Stage.hpp"
 
 namespace modes {
@@ -18,26 +19,6 @@ namespace modes {
 namespace {
 
 constexpr double kLeft = 80.0, kRight = 860.0, kTop = 60.0, kBottom = 440.0;
-
-// A round step (1, 2 or 5 times a power of ten) giving about five ticks over
-// `span`.
-double tick_step(double span) {
-  if (!(span > 0.0) || !std::isfinite(span)) return 1.0;
-  const double raw = span / 5.0;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double m : {1.0, 2.0, 5.0})
-    if (m * power >= raw) return m * power;
-  return 10.0 * power;
-}
-
-// The text of a tick value with the decimals its step needs.
-std::string tick_text(double value, double step) {
-  const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step))), 0, 12);
-  if (decimals == 0) return rec::int_text(std::llround(value));
-  std::string text;
-  append_field(text, rec::layout(rec::join({"(F0.", rec::int_text(decimals), ")"})), value);
-  return text;
-}
 
 }  // namespace
 
@@ -60,10 +41,10 @@ void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,
   for (const double v : msf)
     if (std::isfinite(v)) top = std::max(top, v);
   for (const double v : b) top = std::max(top, v);
-  const double y_step = tick_step(top > 0.0 ? top : 1.0);
+  const double y_step = rec::nice_step(top > 0.0 ? top : 1.0, 5);
   top = y_step * std::ceil((top > 0.0 ? top : 1.0) / y_step);
   const double last = std::max<double>(static_cast<double>(n), 2.0);
-  const double x_step = std::max(1.0, tick_step(last - 1.0));
+  const double x_step = std::max(1.0, rec::nice_step(last - 1.0, 5));
 
   auto px = [&](double node) { return kLeft + (node - 1.0) / (last - 1.0) * (kRight - kLeft); };
   auto py = [&](double v) {
@@ -91,13 +72,13 @@ void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,
     out.write(kLine, {"<line x1=\"", px(t), "\" y1=\"", kBottom, "\" x2=\"", px(t), "\" y2=\"",
                       kBottom + 5.0, "\" stroke=\"black\"/>"});
     out.write(kText, {"<text x=\"", px(t), "\" y=\"", kBottom + 20.0, "\" text-anchor=\"middle\">",
-                      tick_text(t, 1.0), "</text>"});
+                      rec::tick_label(t, 1.0), "</text>"});
   }
   for (double t = 0.0; t <= top * (1.0 + 1e-9); t += y_step) {
     out.write(kLine, {"<line x1=\"", kLeft - 5.0, "\" y1=\"", py(t), "\" x2=\"", kLeft, "\" y2=\"",
                       py(t), "\" stroke=\"black\"/>"});
     out.write(kText, {"<text x=\"", kLeft - 8.0, "\" y=\"", py(t) + 4.0, "\" text-anchor=\"end\">",
-                      tick_text(t, y_step), "</text>"});
+                      rec::tick_label(t, y_step), "</text>"});
   }
   out.write("(A)", {"<text x=\"470\" y=\"475\" text-anchor=\"middle\">node</text>"});
   out.write("(A)", {"<text x=\"20\" y=\"250\" text-anchor=\"middle\" "

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Math_Subroutine.hpp"
+#include "common/Plot_Axis.hpp"
 #include "common/records.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/TopEnergyStructure.hpp"
@@ -27,31 +28,6 @@ std::string num(double v) {
   return rec::format(f, {static_cast<float>(v)});
 }
 
-// A tick label: as many decimals as the tick spacing needs, or an exponent
-// for very large or very small values.
-std::string tick_label(double v, double spacing) {
-  if (std::fabs(v) < spacing * 1e-6) v = 0.0;
-  if (spacing >= 1e6 || spacing < 1e-4) {
-    static const rec::Format e("(E12.4)");
-    const std::string text = rec::format(e, {v});
-    return text.substr(text.find_first_not_of(' '));
-  }
-  if (spacing >= 1.0) return rec::int_text(std::llround(v));
-  const int decimals = static_cast<int>(std::ceil(-std::log10(spacing) - 1e-9));
-  const rec::Format& f = rec::layout(rec::join({"(F0.", rec::int_text(decimals), ")"}));
-  return rec::format(f, {v});
-}
-
-// A spacing of 1, 2 or 5 times a power of ten that cuts [lo, hi] into about
-// `count` pieces.
-double nice_spacing(double lo, double hi, int count) {
-  const double raw = (hi - lo) / count;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0})
-    if (raw <= m * power) return m * power;
-  return 10.0 * power;
-}
-
 struct Axis {
   double lo, hi;  // the values at the ends of the axis, both on a tick
   double step;    // the tick spacing
@@ -64,7 +40,7 @@ Axis make_axis(double lo, double hi, int count) {
     lo -= half;
     hi += half;
   }
-  const double step = nice_spacing(lo, hi, count);
+  const double step = rec::nice_step(hi - lo, count);
   return Axis{std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
 }
 
@@ -137,7 +113,7 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
     const std::string y = num(py(v));
     line({"<line x1=\"", num(kLeft), "\" y1=\"", y, "\" x2=\"", num(kRight), "\" y2=\"", y, "\"/>"});
     label({"<text x=\"", num(kLeft - 8), "\" y=\"", num(py(v) + 4), "\" text-anchor=\"end\">",
-           tick_label(v, ya.step), "</text>"});
+           rec::tick_label(v, ya.step), "</text>"});
   }
   const double x_step = std::max(1.0, xa.step);
   for (int k = 0;; ++k) {
@@ -146,7 +122,7 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
     const std::string x = num(px(v));
     line({"<line x1=\"", x, "\" y1=\"", num(kTop), "\" x2=\"", x, "\" y2=\"", num(kBottom), "\"/>"});
     label({"<text x=\"", x, "\" y=\"", num(kBottom + 20), "\" text-anchor=\"middle\">",
-           tick_label(v, x_step), "</text>"});
+           rec::tick_label(v, x_step), "</text>"});
   }
   line({"</g>"});
   line({"<g fill=\"#333333\">"});
@@ -204,7 +180,7 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
     line({"<text x=\"", num(px(top) + (right_half ? -6 : 6)), "\" y=\"", num(kTop + 16),
           "\" fill=\"#d62728\" text-anchor=\"", right_half ? "end" : "start",
           "\">top-energy step ", rec::int_text(top),
-          std::isfinite(e) ? rec::join({" (", tick_label(e, 0.001), ")"}) : std::string(), "</text>"});
+          std::isfinite(e) ? rec::join({" (", rec::tick_label(e, 0.001), ")"}) : std::string(), "</text>"});
   }
 
   // Legend, right of the plot.
