@@ -109,15 +109,19 @@ class ElementWriter {
 
 // The element records in file order, cut into chunks of consecutive nodes:
 // first the diagonal blocks of every node, then the off-diagonal blocks of
-// every node's pairs with j > i.  A chunk holds about kChunkWork neighbour
-// visits, so its text stays near a megabyte.
+// every node's pairs with j > i.  A chunk ends at kChunkRecords records
+// (about 1.5 MB of text) or at kChunkWork neighbour visits, whichever comes
+// first: a node's diagonal block visits all its neighbours for 9 records,
+// so chunks of diagonal blocks end by their work, the others by their text,
+// and the writing thread gets few chunks of a useful size.
 struct ElementChunk {
   bool diagonal;
   int32_t first, last;  // nodes first .. last - 1
   std::size_t records;  // most records it can write
 };
 
-constexpr int64_t kChunkWork = 2048;
+constexpr std::size_t kChunkRecords = 36864;
+constexpr int64_t kChunkWork = 65536;
 
 std::vector<ElementChunk> element_chunks(int32_t n, const Contacts& contacts) {
   std::vector<ElementChunk> chunks;
@@ -134,7 +138,7 @@ std::vector<ElementChunk> element_chunks(int32_t n, const Contacts& contacts) {
       work += diagonal ? all + 1 : above;
       c.records += diagonal ? 9 : static_cast<std::size_t>(18 * above);
       c.last = i + 1;
-      if (work >= kChunkWork || i + 1 == n) {
+      if (work >= kChunkWork || c.records >= kChunkRecords || i + 1 == n) {
         chunks.push_back(c);
         c = ElementChunk{diagonal, i + 1, i + 1, 0};
         work = 0;

@@ -156,7 +156,13 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
   bool awaiting = false;          // the calling thread waits for chunk `taken`
   bool ending = false;
 
-  // Wake-ups go only to a thread that waits for them.
+  // Wake-ups go only to a thread that waits for them, and they are few: on
+  // some machines (virtual ones above all) a wake-up costs the waker a
+  // millisecond, as much as making a chunk.  The calling thread wakes one
+  // idle worker only when half the slots have come free (or when no chunk
+  // is left in the making); a worker that takes a slot wakes the next idle
+  // one while free slots remain, so the wake-ups run down the workers and
+  // cost the writing thread one call per batch.
   auto worker = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
@@ -168,7 +174,9 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
       if (ending || next >= count) return;
       const std::size_t k = next++;
       Slot& slot = slots[k % window];
+      const bool more_free = idle > 0 && next < count && next < taken + window;
       lock.unlock();
+      if (more_free) space.notify_one();
       try {
         slot.buffer.clear();
         make(k, slot.buffer);
@@ -208,7 +216,10 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
         slot.ready = false;
         taken = k + 1;
         if (!more) ending = true;
-        wake = idle > 0;
+        // Free slots: taken + window - next.  With every chunk started taken
+        // (next == taken) an idle worker is woken whatever the count, so
+        // the chunk awaited next is always made.
+        wake = idle > 0 && (2 * (taken + window - next) >= window || next == taken);
       }
       if (wake) space.notify_one();
       if (!more) break;

@@ -17,8 +17,9 @@
 // the smallest eigenvalues of P H P + c (I - P), P the projector off the
 // rigid-body motions and c an upper bound of the spectrum (its block
 // Gershgorin bound), with the products of H formed from the pairs (each
-// pair's block is k_ij d d' / r2, so a pair needs one number, not nine) and
-// shared by threads row by row.  On networks at protein density this was the fastest method
+// pair's block is k_ij d d' / r2, so a pair needs one number, not nine),
+// each pair visited once for both its rows, or row by row on threads for
+// large networks.  On networks at protein density this was the fastest method
 // measured (3,000 nodes, 20 modes: 0.8-2 s against 12.6 s for shift-invert
 // Lanczos on CHOLMOD's supernodal factorisation of H + s I, whose 10 million
 // factor entries cost 1e10 flops in the reference BLAS, and 25 s on Eigen's
@@ -46,6 +47,7 @@
 #include <thread>
 
 #include "common/Cell_Grid.hpp"
+#include "common/Threads.hpp"
 
 namespace modes {
 
@@ -159,9 +161,21 @@ class RowPool {
 // H held by its pairs for the products: the off-diagonal block of a pair is
 // -(k_ij / r2) d d', so (H x)_i = sum_j (k_ij / r2) d (d'(x_i - x_j)), d =
 // node i - node j, over the neighbours in increasing order.  A pair costs
-// 12 bytes (its neighbour and k_ij / r2) instead of a 72-byte block, so the
-// matrix of a few thousand nodes stays in cache.  Each row sums in its own
-// fixed order: its value does not depend on how many threads share the rows.
+// 12 bytes a direction (its neighbour and k_ij / r2) instead of a 72-byte
+// block, so the matrix of a few thousand nodes stays in cache.
+//
+// Two ways to form a product, with the same operations in the same order
+// for every row, so the same bits:
+//  - by rows, shared among threads (each thread its own range of rows), for
+//    large networks;
+//  - by pairs, on one thread: each pair i < j is visited once, and its term
+//    d'(x_i - x_j) serves both rows (row j's d and x_j - x_i are the exact
+//    negatives of row i's, so its products are the same numbers).  Row j
+//    receives the terms of its neighbours i < j as rows i = 0, 1, ... are
+//    visited, then its own pairs j < k in increasing k: the increasing
+//    neighbour order of the rows.  Half the work of the rows, and no threads
+//    to wake at every product, which costs more than a product of a few
+//    thousand nodes on machines whose wake-ups are slow.
 struct PairHessian {
   int32_t n = 0;
   const int64_t* start = nullptr;
@@ -171,6 +185,12 @@ struct PairHessian {
   std::vector<double> diagonal;  // the 3 n diagonal elements of H
   double bound = 0.0;            // an upper bound of the eigenvalues
   std::unique_ptr<RowPool> pool;
+  // The pairs i < j for the products by pairs: row i's are entries
+  // upper_start[i] .. upper_start[i + 1] - 1, with the neighbour j, k_ij / r2
+  // and k_ji / r2 (which the weights can make differ in the last bit).
+  std::vector<int64_t> upper_start;
+  std::vector<int32_t> upper_index;
+  std::vector<double> upper_s;  // k_ij / r2, k_ji / r2 of every pair
 
   void multiply_rows(const double* x, double* y, int32_t first, int32_t last) const {
     for (int32_t i = first; i < last; ++i) {
@@ -191,18 +211,76 @@ struct PairHessian {
       y[3 * i + 2] = s2;
     }
   }
-  void multiply(const double* x, double* y) const {
-    if (!pool) return multiply_rows(x, y, 0, n);
-    pool->run(x, y);
+  void multiply_pairs(const double* x, double* y) const {
+    std::fill(y, y + 3 * static_cast<std::size_t>(n), 0.0);
+    for (int32_t i = 0; i < n; ++i) {
+      const double* pi = &p[3 * static_cast<std::size_t>(i)];
+      const double* xi = x + 3 * static_cast<std::size_t>(i);
+      double* yi = y + 3 * static_cast<std::size_t>(i);
+      double s0 = yi[0], s1 = yi[1], s2 = yi[2];
+      for (int64_t e = upper_start[i]; e < upper_start[i + 1]; ++e) {
+        const std::size_t j = 3 * static_cast<std::size_t>(upper_index[e]);
+        const double d0 = pi[0] - p[j], d1 = pi[1] - p[j + 1], d2 = pi[2] - p[j + 2];
+        const double dot =
+            (d0 * (xi[0] - x[j]) + d1 * (xi[1] - x[j + 1])) + d2 * (xi[2] - x[j + 2]);
+        const double t = upper_s[2 * e] * dot;
+        s0 += t * d0;
+        s1 += t * d1;
+        s2 += t * d2;
+        const double u = upper_s[2 * e + 1] * dot;
+        y[j] -= u * d0;
+        y[j + 1] -= u * d1;
+        y[j + 2] -= u * d2;
+      }
+      yi[0] = s0;
+      yi[1] = s1;
+      yi[2] = s2;
+    }
   }
-  // Shares the products among up to `threads` threads, one per 20000 pairs.
-  void share(int threads) {
-    const int t = static_cast<int>(std::min<int64_t>(threads, 1 + start[n] / 20000));
-    if (t > 1)
-      pool = std::make_unique<RowPool>(n, t, [this](const double* x, double* y, int32_t first,
-                                                    int32_t last) {
-        multiply_rows(x, y, first, last);
-      });
+  void multiply(const double* x, double* y) const {
+    if (pool) return pool->run(x, y);
+    if (!upper_start.empty()) return multiply_pairs(x, y);
+    multiply_rows(x, y, 0, n);
+  }
+  // Chooses how the products are formed: by rows on up to `threads` threads
+  // when at least three threads get kEntriesPerThread neighbour entries each
+  // (a few milliseconds of work, well above the cost of waking them; the
+  // rows do twice the work of the pairs), else by pairs.
+  void share(int threads, SolveOptions::Products form) {
+    constexpr int64_t kEntriesPerThread = 1000000;
+    using Products = SolveOptions::Products;
+    int t = static_cast<int>(std::min<int64_t>(threads, start[n] / kEntriesPerThread));
+    if (form == Products::rows) t = std::max(threads, 1);
+    if (form == Products::rows || (form == Products::automatic && t >= 3)) {
+      if (t > 1)
+        pool = std::make_unique<RowPool>(
+            n, t, [this](const double* x, double* y, int32_t first, int32_t last) {
+              multiply_rows(x, y, first, last);
+            });
+      return;
+    }
+    upper_start.assign(static_cast<std::size_t>(n) + 1, 0);
+    upper_index.clear();
+    upper_s.clear();
+    upper_index.reserve(static_cast<std::size_t>(start[n] / 2));
+    upper_s.reserve(static_cast<std::size_t>(start[n]));
+    // The entry of pair (j, i) in row j, i < j: row j's neighbours below j
+    // come first, in the increasing order in which the rows i meet them.
+    std::vector<int64_t> mirror(start, start + n);
+    for (int32_t i = 0; i < n; ++i) {
+      for (int64_t e = start[i]; e < start[i + 1]; ++e) {
+        const int32_t j = index[e];
+        if (j < i) continue;
+        const int64_t back = mirror[static_cast<std::size_t>(j)]++;
+        if (back >= start[j + 1] || index[back] != i)
+          throw std::invalid_argument("modes: the contact list of node " + text(i + 1) +
+                                      " names node " + text(j + 1) + ", whose list misses it");
+        upper_index.push_back(j);
+        upper_s.push_back(s[static_cast<std::size_t>(e)]);
+        upper_s.push_back(s[static_cast<std::size_t>(back)]);
+      }
+      upper_start[static_cast<std::size_t>(i) + 1] = static_cast<int64_t>(upper_index.size());
+    }
   }
 };
 
@@ -623,9 +701,8 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
   if (method == Factorisation::automatic)
     method = size <= options.dense_limit ? Factorisation::dense : Factorisation::krylov;
   if (method != Factorisation::dense) {
-    h.share(options.threads > 0
-                ? options.threads
-                : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+    h.share(options.threads > 0 ? options.threads : std::min(rec::thread_count(), 8),
+            options.products);
     const RigidBasis basis = rigid_basis(x, y, z, start, index);
     if (basis.dimension() * size > kNullValueLimit) throw std::bad_alloc();
     const Eigen::Index rank = size - basis.dimension();

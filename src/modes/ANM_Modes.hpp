@@ -37,9 +37,16 @@ struct SolveOptions {
   int64_t dense_limit = 900;
   // Lanczos basis size of the Krylov method (0: twice the modes wanted, plus 20).
   int64_t subspace = 0;
-  // Threads of the Hessian products (0: as many as the machine has, at most
-  // 8); the results do not depend on it.
+  // Threads of the Hessian products (0: the run's thread count, see
+  // rec::thread_count, at most 8; a network of fewer than 3 million
+  // neighbour entries uses one); the results do not depend on it.
   int threads = 0;
+  // How the Hessian products of the Krylov method are formed: each pair once
+  // for both its rows (one thread), or row by row (shared among the
+  // threads); `automatic` takes the rows for large networks only.  The
+  // results do not depend on it.
+  enum class Products { automatic, pairs, rows };
+  Products products = Products::automatic;
 };
 
 // The same for a network whose pairs in contact are given: node i (0-based)

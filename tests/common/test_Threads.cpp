@@ -31,36 +31,49 @@ TEST(Threads, CountIsSetForTheRunAndZeroRestoresTheDefault) {
   EXPECT_GE(rec::thread_count(), 1);
 }
 
+// Paces of the two sides: the workers idle while a slow writer frees one
+// slot at a time (they are woken in batches), or the writer waits on slow
+// workers.
+enum class Pace { even, slow_take, slow_make };
+
 TEST(OrderedChunks, EveryChunkIsTakenOnceInOrderWithItsText) {
   for (const int threads : kThreadCounts)
-    for (const std::size_t count : {0u, 1u, 5u, 300u}) {
-      SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " chunks");
-      ts::ThreadCount t(threads);
-      std::atomic<int> in_flight{0}, most{0};
-      std::vector<std::size_t> order;
-      std::string joined, want;
-      rec::ordered_chunks(
-          count,
-          [&](std::size_t k, std::string& text) {
-            EXPECT_TRUE(text.empty());
-            const int now = ++in_flight;
-            int m = most.load();
-            while (now > m && !most.compare_exchange_weak(m, now)) {
-            }
-            text = chunk_text(k);
-          },
-          [&](std::size_t k, std::string& text) {
-            --in_flight;
-            order.push_back(k);
-            joined += text;
-            return true;
-          });
-      for (std::size_t k = 0; k < count; ++k) want += chunk_text(k);
-      EXPECT_EQ(order.size(), count);
-      EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-      EXPECT_EQ(joined, want);
-      EXPECT_LE(most.load(), 2 * threads);
-    }
+    for (const std::size_t count : {0u, 1u, 5u, 300u})
+      for (const Pace pace : {Pace::even, Pace::slow_take, Pace::slow_make}) {
+        if (pace != Pace::even && count < 300) continue;
+        SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " chunks, pace "
+                                        << static_cast<int>(pace));
+        auto pause = [](std::size_t k) {
+          if (k % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        };
+        ts::ThreadCount t(threads);
+        std::atomic<int> in_flight{0}, most{0};
+        std::vector<std::size_t> order;
+        std::string joined, want;
+        rec::ordered_chunks(
+            count,
+            [&](std::size_t k, std::string& text) {
+              EXPECT_TRUE(text.empty());
+              const int now = ++in_flight;
+              int m = most.load();
+              while (now > m && !most.compare_exchange_weak(m, now)) {
+              }
+              text = chunk_text(k);
+              if (pace == Pace::slow_make) pause(k);
+            },
+            [&](std::size_t k, std::string& text) {
+              if (pace == Pace::slow_take) pause(k);
+              --in_flight;
+              order.push_back(k);
+              joined += text;
+              return true;
+            });
+        for (std::size_t k = 0; k < count; ++k) want += chunk_text(k);
+        EXPECT_EQ(order.size(), count);
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        EXPECT_EQ(joined, want);
+        EXPECT_LE(most.load(), 2 * threads);
+      }
 }
 
 TEST(OrderedChunks, AStopOrAnExceptionEndsTheRunAtTheSameChunk) {

@@ -213,6 +213,54 @@ TEST(AnmModes, TheThreadCountChangesNoBit) {
   EXPECT_EQ(one.vectors, three.vectors);
 }
 
+// The products by pairs and by rows (on one thread or shared among several)
+// give the same bits, on a network of uneven springs.
+TEST(AnmModes, TheProductsByPairsAndByRowsChangeNoBit) {
+  using Products = modes::SolveOptions::Products;
+  const Nodes n = random_nodes(600, 40.0, 31);
+  std::vector<int64_t> start;
+  std::vector<int32_t> index;
+  modes::find_pairs(n.x, n.y, n.z, 12.0f, start, index);
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> u(0.3, 3.0);
+  std::vector<double> w(n.x.size());
+  for (double& v : w) v = u(gen);
+  auto run = [&](Products form, int threads) {
+    modes::SolveOptions o;
+    o.method = modes::Factorisation::krylov;
+    o.products = form;
+    o.threads = threads;
+    return modes::network_modes(n.x, n.y, n.z, start, index, w, 0.7f, 10, o);
+  };
+  const modes::ModeSet pairs = run(Products::pairs, 1);
+  ASSERT_EQ(pairs.values.size(), 16u);
+  for (const auto& [form, threads] : {std::pair{Products::rows, 1}, std::pair{Products::rows, 3},
+                                      std::pair{Products::rows, 8},
+                                      std::pair{Products::automatic, 0}}) {
+    const modes::ModeSet other = run(form, threads);
+    EXPECT_EQ(pairs.values, other.values) << threads << " threads";
+    EXPECT_EQ(pairs.vectors, other.vectors) << threads << " threads";
+  }
+}
+
+// A contact list that names a pair from one end only is refused.
+TEST(AnmModes, AContactListMissingAPairsOtherEndIsRefused) {
+  const Nodes n = random_nodes(400, 30.0, 2);
+  std::vector<int64_t> start;
+  std::vector<int32_t> index;
+  modes::find_pairs(n.x, n.y, n.z, 10.0f, start, index);
+  // Node 1's last neighbour drops from node 1's list only.
+  ASSERT_GT(start[2] - start[1], 0);
+  index.erase(index.begin() + start[2] - 1);
+  for (std::size_t i = 2; i < start.size(); ++i) --start[i];
+  modes::SolveOptions o;
+  o.method = modes::Factorisation::krylov;
+  o.products = modes::SolveOptions::Products::pairs;
+  EXPECT_THROW(modes::network_modes(n.x, n.y, n.z, start, index,
+                                    std::vector<double>(n.x.size(), 1.0), 1.0f, 5, o),
+               std::invalid_argument);
+}
+
 TEST(AnmModes, EdgeNetworks) {
   // A single node: three translations, nothing else to find.
   Nodes single;
