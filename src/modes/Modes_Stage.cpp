@@ -3,6 +3,7 @@
 // pdb_id_Modes.dat, pdb_id_Nodes.dat and pdb_id_Fluctuations.dat.
 #include "modes/Modes_Stage.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "common/Threads.hpp"
 
 namespace modes {
 
@@ -130,15 +133,26 @@ void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet
              " non-trivial) of ", m.node_count, " nodes"});
   out.write("(A)", {"# Column j is mode j. First row: the eigenvalues, ascending. Then one row"});
   out.write("(A)", {"# per coordinate: x, y, z of node 1, then of node 2, ... (unit vectors)."});
-  // Every value 1x,E22.15: field j in columns 23(j-1)+2 .. 23j.
+  // Every value 1x,E22.15: field j in columns 23(j-1)+2 .. 23j.  The rows
+  // are laid out in chunks on the worker threads and written in order.
   static const rec::Format kValue("(1x,E22.15)");
-  std::string line;
-  for (std::size_t r = 0; r <= size; ++r) {
-    line.clear();
-    for (std::size_t c = 0; c < count; ++c)
-      append_field(line, kValue, r == 0 ? m.values[c] : m.vectors[c * size + r - 1]);
-    out.record(line);
-  }
+  constexpr std::size_t kRows = 256;
+  rec::ordered_chunks(
+      (size + kRows) / kRows,
+      [&](std::size_t k, std::string& text) {
+        std::string line;
+        for (std::size_t r = k * kRows; r < std::min(size + 1, (k + 1) * kRows); ++r) {
+          line.clear();
+          for (std::size_t c = 0; c < count; ++c)
+            append_field(line, kValue, r == 0 ? m.values[c] : m.vectors[c * size + r - 1]);
+          text += line;
+          text += '\n';
+        }
+      },
+      [&](std::size_t, std::string& text) {
+        out.append_records(text);
+        return true;
+      });
   out.close();
 }
 
@@ -245,8 +259,9 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
   write_fluctuations(output(id, "_Fluctuations.dat"), msf, labels);
   write_fluctuation_plot(output(id, "_Fluctuations.svg"), id, msf, labels);
   // The movies and the mode file are written side by side, the movies by
-  // up to 3 threads (movie j by thread j mod 3); the first failure, in file
-  // order, is passed on.
+  // up to 3 threads (movie j by thread j mod 3), none when the run has one
+  // thread (rec::thread_count); the first failure, in file order, is passed
+  // on.
   const std::string object(rec::trim(id));
   const int32_t movies = std::min(p.movies, found);
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(movies) + 1);
@@ -259,19 +274,24 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
         errors[slot] = std::current_exception();
       }
     };
-    constexpr int32_t kMovieThreads = 3;
-    for (int32_t t = 0; t < std::min(movies, kMovieThreads); ++t)
-      writers.emplace_back([&, t] {
-        for (int32_t j = t; j < movies; j += kMovieThreads)
-          guarded(static_cast<std::size_t>(j), [&] {
-            const int32_t mode = m.zero_count + j;  // 0-based column
-            const std::string number = int_text(mode + 1);
-            write_movie(output(id, rec::join({"_Mode", number, ".pdb"})),
-                        output(id, rec::join({"_Mode", number, ".pml"})),
-                        rec::join({object, "_mode", number}), m, mode, x, y, z, labels,
-                        p.amplitude, p.frames);
-          });
+    auto movie = [&](int32_t j) {
+      guarded(static_cast<std::size_t>(j), [&] {
+        const int32_t mode = m.zero_count + j;  // 0-based column
+        const std::string number = int_text(mode + 1);
+        write_movie(output(id, rec::join({"_Mode", number, ".pdb"})),
+                    output(id, rec::join({"_Mode", number, ".pml"})),
+                    rec::join({object, "_mode", number}), m, mode, x, y, z, labels, p.amplitude,
+                    p.frames);
       });
+    };
+    constexpr int32_t kMovieThreads = 3;
+    const int32_t threads = rec::thread_count() > 1 ? std::min(movies, kMovieThreads) : 0;
+    for (int32_t t = 0; t < threads; ++t)
+      writers.emplace_back([&, t] {
+        for (int32_t j = t; j < movies; j += threads) movie(j);
+      });
+    if (threads == 0)
+      for (int32_t j = 0; j < movies; ++j) movie(j);
     if (found > 0)
       guarded(static_cast<std::size_t>(movies),
               [&] { write_nmd(output(id, "_Modes.nmd"), id, m, x, y, z, labels); });

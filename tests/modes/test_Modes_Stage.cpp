@@ -113,6 +113,39 @@ TEST(ModesStage, EveryRouteWritesTheModesAndTheFileAloneDecides) {
   EXPECT_EQ(pdb[2], "ATOM      1  CA  MET A   1      26.381  25.361   2.894  1.00  9.58           C");
 }
 
+// The modes of a network solved sparsely, its tables laid out on the worker
+// threads and its movies on threads of their own (none on one thread): the
+// same bytes on any number of threads.
+TEST(ModesStage, EveryOutputIsTheSameOnAnyNumberOfThreads) {
+  const char* const kInput =
+      "Number of non-trivial modes\n12\nNumber of mode movies\n5\n"
+      "Movie amplitude (Angstrom)\n1.5\nMovie frames\n6\n";
+  std::vector<std::string> first;
+  for (const int threads : {1, 2, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    AnmDir d;
+    d.list({"rand"});
+    d.params("15", "1");
+    d.write("rand.xyz", anmtest::xyz(cube(1200, 51.0, 9)));
+    d.write("Normal_Modes.inp", kInput);
+    const auto r =
+        ts::shell_in(d.path(), "OMP_NUM_THREADS=" + std::to_string(threads) + " " + ANM_HESSIAN_EXE);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> files;
+    for (const char* suffix : {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat",
+                               "_Fluctuations.svg", "_Modes.nmd", "_Modes.log", "_Hessian.dat"})
+      files.push_back(d.read(std::string("rand") + suffix));
+    for (int mode = 7; mode <= 11; ++mode)
+      for (const char* ext : {".pdb", ".pml"})
+        files.push_back(d.read("rand_Mode" + std::to_string(mode) + ext));
+    EXPECT_NE(files[0].find("12 non-trivial"), std::string::npos);
+    if (first.empty())
+      first = files;
+    else
+      for (std::size_t f = 0; f < files.size(); ++f) EXPECT_TRUE(files[f] == first[f]) << f;
+  }
+}
+
 TEST(ModesStage, ANetworkInTwoPiecesHasTwelveZeroModesAndSaysSo) {
   AnmDir d;
   d.list({"twop"});
