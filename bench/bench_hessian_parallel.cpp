@@ -141,9 +141,7 @@ int main(int argc, char** argv) {
       {"5k nodes: ProDy dense buildHessian against anm_hessian", "ProDy 5k dense buildHessian",
        "anm 5k, all threads", "bar: at least 30"},
   });
-  const auto it = bench::best().find("anm 3O21, all threads");
-  if (it != bench::best().end())
-    std::printf("  3O21 heavy-atom network, 12,079 nodes: %.3f s (bar: under 3 s)\n", it->second);
+  bench::print_time("anm 3O21, all threads", "3O21 heavy-atom network, 12,079 nodes", "bar: under 3 s");
   benchmark::Shutdown();
   return 0;
 }

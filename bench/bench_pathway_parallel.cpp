@@ -157,9 +157,7 @@ int main(int argc, char** argv) {
       {"36k x 600: one thread against all threads", "pathway 36k x 600, 1 thread",
        "pathway 36k x 600, all threads", "speed-up"},
   });
-  const auto it = bench::best().find("pathway 36k x 600, all threads");
-  if (it != bench::best().end())
-    std::printf("  36k x 600 on all threads: %.3f s (bar: under 8 s)\n", it->second);
+  bench::print_time("pathway 36k x 600, all threads", "36k x 600 on all threads", "bar: under 8 s");
   benchmark::Shutdown();
   return 0;
 }

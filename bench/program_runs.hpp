@@ -68,4 +68,10 @@ inline void print_ratios(const std::vector<Ratio>& ratios) {
   }
 }
 
+// Prints the fastest time of the runs named `name`, when it was taken.
+inline void print_time(const char* name, const char* label, const char* bar) {
+  const auto it = best().find(name);
+  if (it != best().end()) std::printf("  %s: %.3f s (%s)\n", label, it->second, bar);
+}
+
 }  // namespace bench

@@ -71,12 +71,17 @@ constexpr int64_t kNullValueLimit = int64_t{1} << 28;
 
 std::string text(int64_t v) { return std::to_string(v); }
 
+// The terms t_ab of the pair (i, j) in contact and its spring k_ij; returns
+// r2.  Throws when the two nodes lie at one position.
 double pair_terms(const std::vector<double>& x, const std::vector<double>& y,
                   const std::vector<double>& z, const std::vector<double>& w, double gamma,
-                  int32_t i, int32_t j, double (&t)[3][3]) {
+                  int32_t i, int32_t j, double (&t)[3][3], double& kij) {
   const double d[3] = {x[i] - x[j], y[i] - y[j], z[i] - z[j]};
   const double r2 = (d[1] * d[1] + d[0] * d[0]) + d[2] * d[2];
-  const double kij = static_cast<double>(static_cast<float>((gamma * w[i]) * w[j]));
+  if (r2 == 0.0)
+    throw std::invalid_argument("modes: the nodes " + text(std::min(i, j) + 1) + " and " +
+                                text(std::max(i, j) + 1) + " in contact lie at one position");
+  kij = static_cast<double>(static_cast<float>((gamma * w[i]) * w[j]));
   for (int a = 0; a < 3; ++a)
     for (int b = 0; b < 3; ++b) t[a][b] = ((d[a] * kij) * d[b]) / r2;
   return r2;
@@ -320,15 +325,12 @@ PairHessian pair_hessian(const std::vector<double>& x, const std::vector<double>
     double row_bound = 0.0;
     for (int64_t e = start[i]; e < start[i + 1]; ++e) {
       const int32_t j = index[static_cast<std::size_t>(e)];
-      const double r2 = pair_terms(x, y, z, w, gamma, i, j, t);
-      if (r2 == 0.0)
-        throw std::invalid_argument("modes: the nodes " + text(std::min(i, j) + 1) + " and " +
-                                    text(std::max(i, j) + 1) + " in contact lie at one position");
+      double kij;
+      const double r2 = pair_terms(x, y, z, w, gamma, i, j, t, kij);
       for (int a = 0; a < 3; ++a) {
         h.diagonal[3 * static_cast<std::size_t>(i) + a] += t[a][a];
         for (int b = 0; b < 3; ++b) finite = finite && std::isfinite(t[a][b]);
       }
-      const double kij = static_cast<double>(static_cast<float>((gamma * w[i]) * w[j]));
       h.s[static_cast<std::size_t>(e)] = kij / r2;
       row_bound += 2.0 * std::fabs(kij);
     }
@@ -363,10 +365,8 @@ BlockHessian assemble(const std::vector<double>& x, const std::vector<double>& y
         h.block.insert(h.block.end(), 9, 0.0);
       }
       if (j == n) break;
-      const double r2 = pair_terms(x, y, z, w, gamma, i, j, t);
-      if (r2 == 0.0)
-        throw std::invalid_argument("modes: the nodes " + text(std::min(i, j) + 1) + " and " +
-                                    text(std::max(i, j) + 1) + " in contact lie at one position");
+      double kij;
+      pair_terms(x, y, z, w, gamma, i, j, t, kij);
       h.col.push_back(j);
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) h.block.push_back(0.0 - t[a][b]);
