@@ -243,6 +243,22 @@ TEST(AnmModes, TheProductsByPairsAndByRowsChangeNoBit) {
   }
 }
 
+// Two nodes in contact at one position are refused by every method.
+TEST(AnmModes, CoincidentNodesInContactAreRefused) {
+  Nodes n = random_nodes(400, 30.0, 4);
+  n.add(n.x[7], n.y[7], n.z[7]);
+  for (const auto method : kMethods) {
+    try {
+      solve(n, 10.0f, 5, method);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("the nodes 8 and 401 in contact lie at one position"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 // A contact list that names a pair from one end only is refused.
 TEST(AnmModes, AContactListMissingAPairsOtherEndIsRefused) {
   const Nodes n = random_nodes(400, 30.0, 2);
