@@ -140,12 +140,9 @@ void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet
   rec::ordered_chunks(
       (size + kRows) / kRows,
       [&](std::size_t k, std::string& text) {
-        std::string line;
         for (std::size_t r = k * kRows; r < std::min(size + 1, (k + 1) * kRows); ++r) {
-          line.clear();
           for (std::size_t c = 0; c < count; ++c)
-            append_field(line, kValue, r == 0 ? m.values[c] : m.vectors[c * size + r - 1]);
-          text += line;
+            append_field(text, kValue, r == 0 ? m.values[c] : m.vectors[c * size + r - 1]);
           text += '\n';
         }
       },
@@ -259,9 +256,9 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
   write_fluctuations(output(id, "_Fluctuations.dat"), msf, labels);
   write_fluctuation_plot(output(id, "_Fluctuations.svg"), id, msf, labels);
   // The movies and the mode file are written side by side, the movies by
-  // up to 3 threads (movie j by thread j mod 3), none when the run has one
-  // thread (rec::thread_count); the first failure, in file order, is passed
-  // on.
+  // up to 3 threads (movie j by thread j mod their count), none when the
+  // run has one thread (rec::thread_count); the first failure, in file
+  // order, is passed on.
   const std::string object(rec::trim(id));
   const int32_t movies = std::min(p.movies, found);
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(movies) + 1);
