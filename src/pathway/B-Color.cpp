@@ -7,19 +7,24 @@
 
 namespace tp {
 
-void bcolor(int32_t n, int32_t m, const std::vector<float>& dx, const std::vector<float>& dy,
-            const std::vector<float>& dz, std::vector<float>& values) {
+namespace {
+
+// The colour values from the displacements that d(s, k, dx, dy, dz) gives
+// for node k at step s (0-based).
+template <class Displacement>
+void colour_values(int32_t n, int32_t m, const Displacement& d, std::vector<float>& values) {
   const std::size_t nn = static_cast<std::size_t>(n);
   values.assign(nn, 0.0f);
   // Path length of every node, summed in step order; ranges of nodes on the
   // worker threads.
-  constexpr std::size_t kNodes = 4096;
+  constexpr std::size_t kNodes = 256;
   rec::parallel_chunks((nn + kNodes - 1) / kNodes, [&](std::size_t c) {
     const std::size_t first = c * kNodes, last = std::min(nn, first + kNodes);
     for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s)
       for (std::size_t k = first; k < last; ++k) {
-        const std::size_t q = s * nn + k;
-        values[k] += std::sqrt((dy[q] * dy[q] + dx[q] * dx[q]) + dz[q] * dz[q]);
+        float dx, dy, dz;
+        d(s, k, dx, dy, dz);
+        values[k] += std::sqrt((dy * dy + dx * dx) + dz * dz);
       }
   });
   auto scale = [&] {
@@ -34,6 +39,30 @@ void bcolor(int32_t n, int32_t m, const std::vector<float>& dx, const std::vecto
   // the C library's logf.
   for (float& v : values) v = static_cast<float>(std::log(static_cast<double>(10.0f * v + 1.0f)));
   scale();
+}
+
+}  // namespace
+
+void bcolor(int32_t n, int32_t m, const std::vector<float>& dx, const std::vector<float>& dy,
+            const std::vector<float>& dz, std::vector<float>& values) {
+  const std::size_t nn = static_cast<std::size_t>(n);
+  colour_values(n, m, [&](std::size_t s, std::size_t k, float& x, float& y, float& z) {
+    const std::size_t q = s * nn + k;
+    x = dx[q];
+    y = dy[q];
+    z = dz[q];
+  }, values);
+}
+
+void bcolor(int32_t n, int32_t m, const Intermediates& steps, std::vector<float>& values) {
+  const std::size_t nn = static_cast<std::size_t>(n);
+  const float* at_1 = steps.data();
+  colour_values(n, m, [&](std::size_t s, std::size_t k, float& x, float& y, float& z) {
+    const float* at_s = at_1 + s * 3 * nn;
+    x = at_s[k] - at_1[k];
+    y = at_s[nn + k] - at_1[nn + k];
+    z = at_s[2 * nn + k] - at_1[2 * nn + k];
+  }, values);
 }
 
 }  // namespace tp

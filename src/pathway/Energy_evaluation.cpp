@@ -188,7 +188,9 @@ void network_energies(const EnergyParameters& p, int32_t n, int32_t m,
     const float* da = pairs.d_first.data();
     const float* db = pairs.d_last.data();
     for_each_step(m, np, [&](std::size_t first, std::size_t last) {
-      std::vector<float> lanes(3 * L * nn);
+      // Reused by the chunks a thread makes: no allocation a chunk.
+      thread_local std::vector<float> lanes;
+      lanes.resize(3 * L * nn);
       for (std::size_t s0 = first; s0 < last; s0 += L) {
         // Lanes past the last step repeat it; their sums are not kept.
         for (std::size_t g = 0; g < L; ++g) {

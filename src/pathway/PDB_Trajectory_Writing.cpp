@@ -21,28 +21,9 @@ int32_t held_steps(const CommonNodes& common_nodes, const Intermediates& interme
   return w == 0 ? 0 : static_cast<int32_t>(intermediates.size() / w);
 }
 
-void displacements(int32_t n, int32_t m, const Intermediates& intermediates,
-                   std::vector<float>& dx, std::vector<float>& dy, std::vector<float>& dz) {
-  const std::size_t nn = static_cast<std::size_t>(n);
-  const std::size_t w = 3 * nn;
-  const std::size_t total = nn * static_cast<std::size_t>(m);
-  dx.assign(total, 0.0f);
-  dy.assign(total, 0.0f);
-  dz.assign(total, 0.0f);
-  const float* p1 = intermediates.data();
-  rec::parallel_chunks(static_cast<std::size_t>(m), [&](std::size_t s) {
-    const float* p = intermediates.data() + s * w;
-    for (std::size_t k = 0; k < nn; ++k) {
-      dx[s * nn + k] = p[k] - p1[k];
-      dy[s * nn + k] = p[nn + k] - p1[nn + k];
-      dz[s * nn + k] = p[2 * nn + k] - p1[2 * nn + k];
-    }
-  });
-}
-
 void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeMotion& motion) {
-  displacements(n, m, intermediates, motion.dx, motion.dy, motion.dz);
-  bcolor(n, m, motion.dx, motion.dy, motion.dz, motion.colour);
+  motion.steps = intermediates.data();
+  bcolor(n, m, intermediates, motion.colour);
 }
 
 void format_header_group(std::string& out, const Structure& first, int group) {
@@ -153,11 +134,14 @@ void format_placed(std::string& out, const Structure& first,
   //  1-6 "TER   "  7-11 serial I5  18-20 residue name A3  22 chain A1  23-26 residue I4
   constexpr std::size_t kAtomRecord = 79, kTerRecord = 27;  // line feed included
 
-  const std::vector<float>& dx = motion.dx;
-  const std::vector<float>& dy = motion.dy;
-  const std::vector<float>& dz = motion.dz;
   const std::vector<float>& colour = motion.colour;
-  const std::size_t base = static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(n);
+  // Node k's position at step s and at step 1: x at k, y at n + k, z at 2n + k.
+  const std::size_t nn = static_cast<std::size_t>(n);
+  const float* at_s = motion.steps + static_cast<std::size_t>(s - 1) * 3 * nn;
+  const float* at_1 = motion.steps;
+  auto dx = [&](std::size_t k) { return at_s[k] - at_1[k]; };
+  auto dy = [&](std::size_t k) { return at_s[nn + k] - at_1[nn + k]; };
+  auto dz = [&](std::size_t k) { return at_s[2 * nn + k] - at_1[2 * nn + k]; };
   int32_t seg_model = 0;
   std::string segment = "00" + rec::ace(seg_model, 2);
   const std::size_t start = out.size();
@@ -180,20 +164,20 @@ void format_placed(std::string& out, const Structure& first,
       seg_model = r.model;
       segment = "00" + rec::ace(r.model, 2);
     }
-    const std::size_t k = base + static_cast<std::size_t>(r.node - 1);
+    const std::size_t k = static_cast<std::size_t>(r.node - 1);
     float x = first.coord_x.data()[r.cell];
     float y = first.coord_y.data()[r.cell];
     float z = first.coord_z.data()[r.cell];
     float value = colour[static_cast<std::size_t>(r.node - 1)];
     if (r.neighbour == 0) {
-      x = x + dx[k];
-      y = y + dy[k];
-      z = z + dz[k];
+      x = x + dx(k);
+      y = y + dy(k);
+      z = z + dz(k);
     } else {
-      const std::size_t q = base + static_cast<std::size_t>(r.neighbour - 1);
-      x = (x + r.own_weight * dx[k]) + r.neighbour_weight * dx[q];
-      y = (y + r.own_weight * dy[k]) + r.neighbour_weight * dy[q];
-      z = (z + r.own_weight * dz[k]) + r.neighbour_weight * dz[q];
+      const std::size_t q = static_cast<std::size_t>(r.neighbour - 1);
+      x = (x + r.own_weight * dx(k)) + r.neighbour_weight * dx(q);
+      y = (y + r.own_weight * dy(k)) + r.neighbour_weight * dy(q);
+      z = (z + r.own_weight * dz(k)) + r.neighbour_weight * dz(q);
       value = r.own_weight * value +
               r.neighbour_weight * colour[static_cast<std::size_t>(r.neighbour - 1)];
     }

@@ -25,14 +25,13 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
 // The number of steps `intermediates` holds for `common_nodes`.
 int32_t held_steps(const CommonNodes& common_nodes, const Intermediates& intermediates);
 
-// Displacement of node k at step s from step 1, at (s - 1) * n + k - 1.
-void displacements(int32_t n, int32_t m, const Intermediates& intermediates,
-                   std::vector<float>& dx, std::vector<float>& dy, std::vector<float>& dz);
-
-// What a written model takes from the pathway: the displacements of every
-// node at every step and the colour value of every node.
+// What a written model takes from the pathway: the steps themselves (the
+// displacement of node k at step s is its position at step s minus its
+// position at step 1, formed as the model is laid out) and the colour value
+// of every node.
 struct NodeMotion {
-  std::vector<float> dx, dy, dz, colour;
+  const float* steps = nullptr;  // `intermediates`, n nodes a step
+  std::vector<float> colour;
 };
 
 void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeMotion& motion);

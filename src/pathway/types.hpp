@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdb/pdb.hpp"
@@ -42,14 +45,36 @@ using Deformations = std::vector<float>;
 // (column 1) and the second (column 2) structure's side.
 using RmsdTable = std::vector<std::array<float, 2>>;
 
+// An allocator whose containers leave the elements they make without a value
+// (resize(n), a size-only constructor): the pathway steps are tens to
+// thousands of megabytes, every value is written by the threads that build
+// them, and zeroing them first on one thread would cost as much again.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // Pathway steps: step s (1-based) is the coordinate set of n nodes at offset
-// (s - 1) * 3n.
-using Intermediates = std::vector<float>;
+// (s - 1) * 3n.  A size-only construction or resize leaves the values unset.
+using Intermediates = std::vector<float, UnsetAllocator<float>>;
 
 // The memory budget of the run: the largest number of 4-byte reals one array
 // may hold (the deformation vectors of one structure, or all pathway steps
-// together), 2^30 values or 4 GiB.  The trajectory and top-energy stages
-// hold one more array of that size, the displacements of every step.
+// together), 2^30 values or 4 GiB.
 inline constexpr int64_t kMaxPathwayValues = int64_t{1} << 30;
 
 }  // namespace tp
