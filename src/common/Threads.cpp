@@ -1,9 +1,11 @@
 #include "common/Threads.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <string_view>
@@ -31,39 +33,52 @@ int default_thread_count() {
 }
 
 std::atomic<int> g_threads{0};  // 0: not yet decided
+// The share of the threads that a thread of run_beside works with (0: all).
+thread_local int t_share = 0;
 
 // Worker threads kept for the rest of the run: starting a thread can take a
-// millisecond, and a run has many short parallel stages.  One stage at a
-// time uses the pool; a stage started while another runs (or from inside a
-// worker) gets no threads and runs on its calling thread.
+// millisecond, and a run has many short parallel stages.  Stages started at
+// the same time (run_beside) get threads of their own, idle ones first; a
+// stage started from inside a worker gets none and runs on its calling
+// thread.
 class Pool {
  public:
-  // Starts job() on up to n threads of the pool, creating threads as needed;
-  // the number started, 0 when the pool is in use or no thread can start.
-  std::size_t start(std::size_t n, std::function<void()> job) {
+  // A job, run by every thread it is started on; it stays in place until
+  // wait() has seen all of them return.
+  struct Job {
+    std::function<void()> run;
+    std::size_t running = 0;  // threads started on it and not yet returned
+  };
+  // Starts job.run() on up to n threads of the pool, creating threads as
+  // needed; the number started, 0 from inside a worker or when no thread
+  // can start.
+  std::size_t start(Job& job, std::size_t n) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (busy_ || in_worker) return 0;
-    while (threads_.size() < n) {
+    if (in_worker) return 0;
+    while (threads_.size() - assigned_ < n) {
       try {
         threads_.emplace_back([this] { loop(); });
       } catch (const std::system_error&) {
         break;
       }
     }
-    n = std::min(n, threads_.size());
+    n = std::min(n, threads_.size() - assigned_);
     if (n == 0) return 0;
-    busy_ = true;
-    job_ = std::move(job);
-    pending_ = running_ = n;
-    work_.notify_all();
+    const bool every_idle_one = assigned_ + n == threads_.size();
+    assigned_ += n;
+    job.running = n;
+    for (std::size_t k = 0; k < n; ++k) queue_.push_back(&job);
+    if (every_idle_one) {
+      work_.notify_all();
+    } else {
+      for (std::size_t k = 0; k < n; ++k) work_.notify_one();
+    }
     return n;
   }
-  // Waits until every job started has returned.
-  void wait() {
+  // Waits until every thread started on the job has returned.
+  void wait(const Job& job) {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return running_ == 0; });
-    job_ = nullptr;
-    busy_ = false;
+    done_.wait(lock, [&] { return job.running == 0; });
   }
 
  private:
@@ -71,12 +86,14 @@ class Pool {
     in_worker = true;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      work_.wait(lock, [&] { return pending_ > 0; });
-      --pending_;
+      work_.wait(lock, [&] { return !queue_.empty(); });
+      Job* job = queue_.front();
+      queue_.pop_front();
       lock.unlock();
-      job_();  // the job stays in place until wait() has seen it return
+      job->run();
       lock.lock();
-      if (--running_ == 0) done_.notify_all();
+      --assigned_;
+      if (--job->running == 0) done_.notify_all();
     }
   }
 
@@ -84,10 +101,8 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable work_, done_;
   std::vector<std::thread> threads_;
-  std::function<void()> job_;
-  std::size_t pending_ = 0;  // starts not yet picked up by a thread
-  std::size_t running_ = 0;  // jobs started and not yet returned
-  bool busy_ = false;
+  std::deque<Job*> queue_;     // one entry for every start not yet picked up
+  std::size_t assigned_ = 0;  // threads given a job that has not returned
 };
 
 thread_local bool Pool::in_worker = false;
@@ -110,6 +125,7 @@ Pool& pool() {
 }  // namespace
 
 int thread_count() {
+  if (t_share > 0) return t_share;
   int n = g_threads.load(std::memory_order_relaxed);
   if (n == 0) {
     n = default_thread_count();
@@ -189,15 +205,16 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
     }
   };
 
+  Pool::Job job{worker};
   auto finish = [&] {
     {
       std::lock_guard<std::mutex> lock(mutex);
       ending = true;
     }
     space.notify_all();
-    pool().wait();
+    pool().wait(job);
   };
-  if (pool().start(threads, worker) == 0) return serial();
+  if (pool().start(job, threads) == 0) return serial();
 
   try {
     for (std::size_t k = 0; k < count; ++k) {
@@ -243,7 +260,7 @@ void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& 
   std::mutex mutex;
   std::exception_ptr error;
   std::size_t error_chunk = count;
-  auto job = [&] {
+  auto chunks = [&] {
     for (std::size_t k; (k = next.fetch_add(1)) < count;) {
       try {
         work(k);
@@ -257,10 +274,52 @@ void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& 
       }
     }
   };
-  const bool pooled = pool().start(threads - 1, job) > 0;
-  job();
-  if (pooled) pool().wait();
+  Pool::Job job{chunks};
+  const bool pooled = pool().start(job, threads - 1) > 0;
+  chunks();
+  if (pooled) pool().wait(job);
   if (error) std::rethrow_exception(error);
+}
+
+void run_beside(const std::function<void()>& beside, const std::function<void()>& main) {
+  const int all = thread_count();
+  if (all < kBesideThreads) {
+    main();
+    beside();
+    return;
+  }
+  // A third of the threads (at least two) for `beside`, the rest for `main`.
+  const int share = std::max(2, all / 3);
+  std::exception_ptr beside_error;
+  std::thread other;
+  try {
+    other = std::thread([&] {
+      t_share = share;
+      try {
+        beside();
+      } catch (...) {
+        beside_error = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    main();
+    beside();
+    return;
+  }
+  struct Share {
+    int saved = t_share;
+    explicit Share(int n) { t_share = n; }
+    ~Share() { t_share = saved; }
+  };
+  try {
+    Share mine(all - share);
+    main();
+  } catch (...) {
+    other.join();
+    throw;
+  }
+  other.join();
+  if (beside_error) std::rethrow_exception(beside_error);
 }
 
 }  // namespace rec

@@ -13,7 +13,8 @@ namespace rec {
 
 // Threads of the parallel stages: every hardware thread, capped by a positive
 // OMP_NUM_THREADS in the environment (read once); at least 1.  With 1 every
-// stage runs on the calling thread alone.
+// stage runs on the calling thread alone.  Inside run_beside, the share of
+// the calling task.
 int thread_count();
 // Replaces the count for the rest of the run (tests); 0 goes back to the
 // default above.
@@ -37,5 +38,15 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
 // own results.  When work throws, the chunks not yet started are skipped and
 // the exception of the earliest chunk that threw is thrown.
 void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work);
+// The fewest threads with which run_beside runs its two tasks at the same time.
+inline constexpr int kBesideThreads = 4;
+// Runs main() on the calling thread and beside() on a thread of its own at
+// the same time, the stages inside each on their share of the threads (a
+// third, at least two, for beside: thread_count() says so inside each);
+// returns when both have returned.  With fewer than kBesideThreads threads
+// main() runs, then beside().  beside must write nothing that main writes
+// or reads.  An exception of main is thrown once beside has returned; else
+// one of beside.
+void run_beside(const std::function<void()>& beside, const std::function<void()>& main);
 
 }  // namespace rec

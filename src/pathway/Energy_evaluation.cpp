@@ -304,7 +304,11 @@ void energyevaluating(const std::string& first_id, const std::string& second_id,
                       std::vector<float>& step_energies) {
   EnergyTable table;
   energy_table(p, common_count, step_count, intermediates, table);
+  energyevaluating(first_id, second_id, iteration_count, table, step_energies);
+}
 
+void energyevaluating(const std::string& first_id, const std::string& second_id,
+                      int32_t iteration_count, EnergyTable& table, std::vector<float>& step_energies) {
   rec::OutFile out(pair_file_name(
       first_id, second_id, rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].dat"})));
   std::string text;

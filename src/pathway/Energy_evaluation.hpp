@@ -73,5 +73,9 @@ void format_energy_table(const EnergyTable& table, std::string& out);
 void energyevaluating(const std::string& first_id, const std::string& second_id,
                       const EnergyParameters& p, int32_t common_count, int32_t step_count, int32_t iteration_count,
                       const Intermediates& intermediates, std::vector<float>& step_energies);
+// The same from the table that energy_table has made (its energy column is
+// moved into `step_energies`).
+void energyevaluating(const std::string& first_id, const std::string& second_id,
+                      int32_t iteration_count, EnergyTable& table, std::vector<float>& step_energies);
 
 }  // namespace tp

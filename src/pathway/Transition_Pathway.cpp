@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 #include "common/Math_Subroutine.hpp"
+#include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/Common_Range.hpp"
 #include "pathway/Common_Residue.hpp"
@@ -207,11 +209,26 @@ void transition_pathway() {
             rmsd_table, intermediates);
 
   // The outputs: trajectory, movie script, energy table, top-energy structure.
-  trajectorywriting(p.first_id, p.second_id, a, common_nodes, intermediates, p.first_model);
+  // The energies are summed beside the writing of the trajectory, which
+  // keeps one thread busy with the disk; a failure of the sums stops the run
+  // where the table comes, as if they were summed there.
+  EnergyTable table;
+  std::exception_ptr energy_failure;
+  rec::run_beside(
+      [&] {
+        try {
+          energy_table(energy, common_count, step_count, intermediates, table);
+        } catch (...) {
+          energy_failure = std::current_exception();
+        }
+      },
+      [&] {
+        trajectorywriting(p.first_id, p.second_id, a, common_nodes, intermediates, p.first_model);
+      });
   transpymol(p.first_id, p.second_id, step_count);
+  if (energy_failure) std::rethrow_exception(energy_failure);
   std::vector<float> step_energies;
-  energyevaluating(p.first_id, p.second_id, energy, common_count, step_count, p.iteration_count,
-                   intermediates, step_energies);
+  energyevaluating(p.first_id, p.second_id, p.iteration_count, table, step_energies);
   topengstruc(p.first_id, p.second_id, a, common_nodes, intermediates, step_energies);
 
   // The normal end.

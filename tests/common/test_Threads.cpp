@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -157,4 +158,89 @@ TEST(ParallelChunksDeathTest, AForkedChildRunsOnThreadsOfItsOwn) {
         std::exit(std::count(child.begin(), child.end(), 1) == 100 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+TEST(Threads, RunBesideRunsBothTasksAtOnceOnTheirShareOfTheThreads) {
+  for (const int threads : {1, 2, 3, 4, 8, 15}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    ts::ThreadCount t(threads);
+    const bool together = threads >= rec::kBesideThreads;
+    const int beside_share = together ? std::max(2, threads / 3) : threads;
+    const int main_share = together ? threads - beside_share : threads;
+    std::atomic<bool> beside_started{false};
+    std::vector<std::string> order;
+    std::mutex order_mutex;
+    auto note = [&](const char* what) {
+      std::lock_guard<std::mutex> lock(order_mutex);
+      order.push_back(what);
+    };
+    std::vector<int> beside_runs(500, 0);
+    std::string main_text, beside_text;
+    int seen_beside = 0, seen_main = 0;
+    bool main_saw_beside = false;
+    rec::run_beside(
+        [&] {
+          beside_started = true;
+          note("beside");
+          seen_beside = rec::thread_count();
+          rec::parallel_chunks(beside_runs.size(), [&](std::size_t k) { beside_runs[k] += 1; });
+          rec::ordered_chunks(
+              200, [](std::size_t k, std::string& b) { b = chunk_text(k); },
+              [&](std::size_t, std::string& b) {
+                beside_text += b;
+                return true;
+              });
+        },
+        [&] {
+          note("main");
+          seen_main = rec::thread_count();
+          // Running at the same time, main sees beside start while it waits.
+          if (together) {
+            for (int i = 0; i < 5000 && !beside_started; ++i)
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          main_saw_beside = beside_started;
+          rec::ordered_chunks(
+              300, [](std::size_t k, std::string& b) { b = chunk_text(k + 1); },
+              [&](std::size_t, std::string& b) {
+                main_text += b;
+                return true;
+              });
+        });
+    EXPECT_EQ(seen_beside, beside_share);
+    EXPECT_EQ(seen_main, main_share);
+    EXPECT_EQ(main_saw_beside, together);
+    EXPECT_EQ(rec::thread_count(), threads);
+    if (!together) {
+      EXPECT_EQ(order, (std::vector<std::string>{"main", "beside"}));
+    }
+    EXPECT_EQ(std::count(beside_runs.begin(), beside_runs.end(), 1), 500);
+    std::string want_main, want_beside;
+    for (std::size_t k = 0; k < 300; ++k) want_main += chunk_text(k + 1);
+    for (std::size_t k = 0; k < 200; ++k) want_beside += chunk_text(k);
+    EXPECT_EQ(main_text, want_main);
+    EXPECT_EQ(beside_text, want_beside);
+
+    // Failures: main's is thrown once beside has returned; beside's when
+    // main succeeds.
+    for (const int failing : {1, 2, 3}) {  // 1 main, 2 beside, 3 both
+      std::atomic<bool> beside_done{false};
+      try {
+        rec::run_beside(
+            [&] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              beside_done = true;
+              if (failing & 2) throw std::runtime_error("beside");
+            },
+            [&] {
+              if (failing & 1) throw std::runtime_error("main");
+            });
+        ADD_FAILURE() << "no exception";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), failing & 1 ? "main" : "beside");
+        EXPECT_TRUE(beside_done || (!together && (failing & 1)));
+      }
+      EXPECT_EQ(rec::thread_count(), threads);
+    }
+  }
 }
