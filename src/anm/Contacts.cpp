@@ -32,6 +32,15 @@ void find_contacts(const std::vector<double>& x, const std::vector<double>& y,
   rec::CellGrid grid;
   grid.build(n, x.data(), y.data(), z.data(), std::sqrt(cutoff2) * (1.0 + 1e-12));
   if (grid.placed() < 2) return;
+  // The coordinates in the grid's order, so that the candidates of a node
+  // are read one after the other.
+  const std::vector<int32_t>& order = grid.order();
+  std::vector<double> cx(order.size()), cy(order.size()), cz(order.size());
+  for (std::size_t q = 0; q < order.size(); ++q) {
+    cx[q] = x[order[q]];
+    cy[q] = y[order[q]];
+    cz[q] = z[order[q]];
+  }
 
   // Neighbour lists, node by node, in chunks of consecutive nodes on the
   // worker threads; the chunks join in node order.
@@ -48,8 +57,14 @@ void find_contacts(const std::vector<double>& x, const std::vector<double>& y,
         const int32_t last_node = std::min(n, first_node + kChunkNodes);
         for (int32_t i = first_node; i < last_node; ++i) {
           const auto first = index.end() - index.begin();
-          grid.for_each_candidate(i, [&](int32_t j) {
-            if (j != i && pair_r2(x, y, z, i, j) < cutoff2) index.push_back(j);
+          const double xi = x[i], yi = y[i], zi = z[i];
+          grid.for_each_candidate_run(i, [&](int64_t from, int64_t to) {
+            for (auto q = static_cast<std::size_t>(from); q < static_cast<std::size_t>(to); ++q) {
+              // pair_r2 of i and j, from the coordinates in cell order.
+              const double dx = xi - cx[q], dy = yi - cy[q], dz = zi - cz[q];
+              const int32_t j = order[q];
+              if ((dy * dy + dx * dx) + dz * dz < cutoff2 && j != i) index.push_back(j);
+            }
           });
           std::sort(index.begin() + first, index.end());
           // Until the join: the end of node i's list within the chunk.

@@ -34,6 +34,14 @@ class CellGrid {
   // increasing node index.  Nothing for a node left out of the grid.
   template <class Visit>
   void for_each_candidate(int32_t i, Visit&& visit) const {
+    for_each_candidate_run(i, [&](int64_t first, int64_t last) {
+      for (int64_t q = first; q < last; ++q) visit(nodes_[static_cast<std::size_t>(q)]);
+    });
+  }
+  // The same candidates as runs of consecutive entries first .. last - 1 of
+  // order(), in the same order: visit(first, last), at most nine times.
+  template <class Visit>
+  void for_each_candidate_run(int32_t i, Visit&& visit) const {
     const int64_t c = cell_of_[static_cast<std::size_t>(i)];
     if (c < 0) return;
     const int64_t nx = cells_[0], ny = cells_[1], nz = cells_[2];
@@ -43,11 +51,11 @@ class CellGrid {
       for (int64_t y = cy > 0 ? cy - 1 : 0; y <= cy + 1 && y < ny; ++y) {
         // The cells x0 .. x1 of one row follow each other in `nodes_`.
         const int64_t row = (z * ny + y) * nx;
-        const int64_t end = first_[static_cast<std::size_t>(row + x1 + 1)];
-        for (int64_t q = first_[static_cast<std::size_t>(row + x0)]; q < end; ++q)
-          visit(nodes_[static_cast<std::size_t>(q)]);
+        visit(first_[static_cast<std::size_t>(row + x0)], first_[static_cast<std::size_t>(row + x1 + 1)]);
       }
   }
+  // The nodes of the grid cell by cell, increasing within a cell.
+  const std::vector<int32_t>& order() const { return nodes_; }
 
  private:
   template <class Real>
