@@ -28,6 +28,21 @@ TEST(Bcolor, PathLengthsLogScaledToOne) {
   EXPECT_EQ(v[1], half / one);
   EXPECT_EQ(v[2], 0.0f);
 
+  // The same from the steps themselves, each step's positions those of
+  // step 1 plus its displacements (x of every node, then y, then z).
+  const float start[9] = {0.5f, -2.0f, 7.25f, 1.0f, 3.0f, -4.5f, 0.0f, 9.0f, 2.5f};
+  tp::Intermediates steps(static_cast<std::size_t>(3 * n * m));
+  for (int32_t s = 0; s < m; ++s)
+    for (int32_t k = 0; k < n; ++k) {
+      const std::size_t q = static_cast<std::size_t>(s * n + k), at = static_cast<std::size_t>(3 * n * s + k);
+      steps[at] = start[k] + dx[q];
+      steps[at + n] = start[n + k] + dy[q];
+      steps[at + 2 * n] = start[2 * n + k] + dz[q];
+    }
+  std::vector<float> from_steps;
+  tp::bcolor(n, m, steps, from_steps);
+  EXPECT_EQ(from_steps, v);
+
   // Nothing moves: every value is 0.
   tp::bcolor(n, m, dz, dz, dz, v);
   EXPECT_EQ(v, std::vector<float>(3, 0.0f));
