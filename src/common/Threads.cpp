@@ -282,12 +282,12 @@ void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& 
 }
 
 void run_beside(const std::function<void()>& beside, const std::function<void()>& main) {
-  const int all = thread_count();
-  if (all < kBesideThreads) {
+  auto in_turn = [&] {
     main();
     beside();
-    return;
-  }
+  };
+  const int all = thread_count();
+  if (all < kBesideThreads) return in_turn();
   // A third of the threads (at least two) for `beside`, the rest for `main`.
   const int share = std::max(2, all / 3);
   std::exception_ptr beside_error;
@@ -302,9 +302,7 @@ void run_beside(const std::function<void()>& beside, const std::function<void()>
       }
     });
   } catch (const std::system_error&) {
-    main();
-    beside();
-    return;
+    return in_turn();
   }
   struct Share {
     int saved = t_share;

@@ -1,6 +1,7 @@
 #include "pathway/B-Color.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "common/Threads.hpp"
@@ -56,12 +57,11 @@ void bcolor(int32_t n, int32_t m, const std::vector<float>& dx, const std::vecto
 
 void bcolor(int32_t n, int32_t m, const Intermediates& steps, std::vector<float>& values) {
   const std::size_t nn = static_cast<std::size_t>(n);
-  const float* at_1 = steps.data();
   colour_values(n, m, [&](std::size_t s, std::size_t k, float& x, float& y, float& z) {
-    const float* at_s = at_1 + s * 3 * nn;
-    x = at_s[k] - at_1[k];
-    y = at_s[nn + k] - at_1[nn + k];
-    z = at_s[2 * nn + k] - at_1[2 * nn + k];
+    const std::array<float, 3> d = step_displacement(steps.data(), nn, s, k);
+    x = d[0];
+    y = d[1];
+    z = d[2];
   }, values);
 }
 

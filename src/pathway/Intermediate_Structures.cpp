@@ -81,8 +81,9 @@ void interstru(int32_t iteration_count, int32_t step_count, float rmsd_interval,
     rec::stop_error();
   }
 
-  // Every value is written below, each step by the thread that computes it.
-  intermediates.clear();
+  // A new array: every value is written below, each step by the thread that
+  // computes it.
+  Intermediates().swap(intermediates);
   intermediates.resize(w * static_cast<std::size_t>(step_count));
   const float* last_a = deformed_a.data() + static_cast<std::size_t>(iteration_count) * w;
   const float* last_b = deformed_b.data() + static_cast<std::size_t>(iteration_count) * w;

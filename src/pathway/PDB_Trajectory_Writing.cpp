@@ -1,6 +1,7 @@
 #include "pathway/PDB_Trajectory_Writing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/Math_Subroutine.hpp"
@@ -135,13 +136,11 @@ void format_placed(std::string& out, const Structure& first,
   constexpr std::size_t kAtomRecord = 79, kTerRecord = 27;  // line feed included
 
   const std::vector<float>& colour = motion.colour;
-  // Node k's position at step s and at step 1: x at k, y at n + k, z at 2n + k.
   const std::size_t nn = static_cast<std::size_t>(n);
-  const float* at_s = motion.steps + static_cast<std::size_t>(s - 1) * 3 * nn;
-  const float* at_1 = motion.steps;
-  auto dx = [&](std::size_t k) { return at_s[k] - at_1[k]; };
-  auto dy = [&](std::size_t k) { return at_s[nn + k] - at_1[nn + k]; };
-  auto dz = [&](std::size_t k) { return at_s[2 * nn + k] - at_1[2 * nn + k]; };
+  auto displacement = [&](int32_t node) {
+    return step_displacement(motion.steps, nn, static_cast<std::size_t>(s - 1),
+                             static_cast<std::size_t>(node - 1));
+  };
   int32_t seg_model = 0;
   std::string segment = "00" + rec::ace(seg_model, 2);
   const std::size_t start = out.size();
@@ -164,20 +163,20 @@ void format_placed(std::string& out, const Structure& first,
       seg_model = r.model;
       segment = "00" + rec::ace(r.model, 2);
     }
-    const std::size_t k = static_cast<std::size_t>(r.node - 1);
     float x = first.coord_x.data()[r.cell];
     float y = first.coord_y.data()[r.cell];
     float z = first.coord_z.data()[r.cell];
     float value = colour[static_cast<std::size_t>(r.node - 1)];
+    const std::array<float, 3> d = displacement(r.node);
     if (r.neighbour == 0) {
-      x = x + dx(k);
-      y = y + dy(k);
-      z = z + dz(k);
+      x = x + d[0];
+      y = y + d[1];
+      z = z + d[2];
     } else {
-      const std::size_t q = static_cast<std::size_t>(r.neighbour - 1);
-      x = (x + r.own_weight * dx(k)) + r.neighbour_weight * dx(q);
-      y = (y + r.own_weight * dy(k)) + r.neighbour_weight * dy(q);
-      z = (z + r.own_weight * dz(k)) + r.neighbour_weight * dz(q);
+      const std::array<float, 3> e = displacement(r.neighbour);
+      x = (x + r.own_weight * d[0]) + r.neighbour_weight * e[0];
+      y = (y + r.own_weight * d[1]) + r.neighbour_weight * e[1];
+      z = (z + r.own_weight * d[2]) + r.neighbour_weight * e[2];
       value = r.own_weight * value +
               r.neighbour_weight * colour[static_cast<std::size_t>(r.neighbour - 1)];
     }

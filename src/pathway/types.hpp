@@ -2,13 +2,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "common/Zeroed_Allocator.hpp"
 #include "pdb/pdb.hpp"
 
 namespace tp {
@@ -45,32 +44,19 @@ using Deformations = std::vector<float>;
 // (column 1) and the second (column 2) structure's side.
 using RmsdTable = std::vector<std::array<float, 2>>;
 
-// An allocator whose containers leave the elements they make without a value
-// (resize(n), a size-only constructor): the pathway steps are tens to
-// thousands of megabytes, every value is written by the threads that build
-// them, and zeroing them first on one thread would cost as much again.
-template <class T>
-struct UnsetAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UnsetAllocator<U>;
-  };
-  UnsetAllocator() = default;
-  template <class U>
-  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
 // Pathway steps: step s (1-based) is the coordinate set of n nodes at offset
-// (s - 1) * 3n.  A size-only construction or resize leaves the values unset.
-using Intermediates = std::vector<float, UnsetAllocator<float>>;
+// (s - 1) * 3n, x of every node, then y, then z.  Tens to thousands of
+// megabytes: a new array is zero without being written, so the threads
+// that compute the steps are the first to touch their pages.
+using Intermediates = std::vector<float, rec::ZeroedAllocator<float>>;
+
+// The displacement of node k (0-based) at step s (0-based) from step 1 in
+// `steps` of n nodes: its position at step s minus that at step 1.
+inline std::array<float, 3> step_displacement(const float* steps, std::size_t n, std::size_t s,
+                                              std::size_t k) {
+  const float* at_s = steps + s * 3 * n;
+  return {at_s[k] - steps[k], at_s[n + k] - steps[n + k], at_s[2 * n + k] - steps[2 * n + k]};
+}
 
 // The memory budget of the run: the largest number of 4-byte reals one array
 // may hold (the deformation vectors of one structure, or all pathway steps

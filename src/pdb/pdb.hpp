@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "common/Echo.hpp"
+#include "common/Zeroed_Allocator.hpp"
 #include "common/records.hpp"
 
 namespace pdb {
@@ -87,37 +85,6 @@ int64_t grid_bytes(const Range& r);
 // the grids over `r` exceed the budget of its atom count.
 void check_grid_budget(std::string_view pdb_id, const Range& r);
 
-// The allocator of the grids: their memory comes zeroed from calloc, which
-// takes fresh pages from the system for a large block without writing
-// them, and an element made without a value is left as it came.  So a grid
-// of which a load writes a few cells in a thousand costs memory only for the
-// pages it writes.  Only for types whose value-initialised form is all zero
-// bytes.
-template <class T>
-struct ZeroedAllocator {
-  using value_type = T;
-  ZeroedAllocator() = default;
-  template <class U>
-  ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) {
-    if (void* p = std::calloc(n == 0 ? 1 : n, sizeof(T))) return static_cast<T*>(p);
-    throw std::bad_alloc();
-  }
-  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-  template <class U>
-  void construct(U*) noexcept {
-    static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_default_constructible_v<U>);
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  template <class U>
-  bool operator==(const ZeroedAllocator<U>&) const noexcept {
-    return true;
-  }
-};
-
 // A dense 4-D grid over a Range, model index varying fastest, then chain,
 // residue, atom slot.
 template <class T>
@@ -146,8 +113,9 @@ class Grid {
     else if (overflow) grid_too_large(pdb_id, -1);
     if (n > kMaxGridElements) grid_too_large(pdb_id, n);
     try {
-      // A new block, all zero: the elements value-initialised.
-      std::vector<T, ZeroedAllocator<T>>().swap(data_);
+      // A new block, all zero: the elements value-initialised, and a load
+      // that writes a few cells in a thousand pays only for their pages.
+      std::vector<T, rec::ZeroedAllocator<T>>().swap(data_);
       data_.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
       grid_too_large(pdb_id, n);
@@ -177,7 +145,7 @@ class Grid {
  private:
   Range range_{};
   int64_t nm_ = 0, nc_ = 0, nr_ = 0, na_ = 0;
-  std::vector<T, ZeroedAllocator<T>> data_;
+  std::vector<T, rec::ZeroedAllocator<T>> data_;
 };
 
 // Load status values.
