@@ -83,11 +83,14 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::vector<double> w(x.size(), 1.0);
   // A structure without node sites is reported there.
   Contacts contacts;
-  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts))
+  modes::Solution solution;
+  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts,
+                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant)))
     return false;
   if (rec::exists("Network_illustration.inp")) network_illustration(id, x, y, z, contacts);
   if (modes_wanted)
-    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels);
+    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels,
+                       std::move(solution));
   return true;
 }
 

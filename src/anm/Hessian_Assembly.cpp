@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -171,10 +172,20 @@ void report_no_nodes(std::string_view pdb_id, rec::OutFile& log) {
   report(log, no_nodes_message(pdb_id));
 }
 
+BesideWriting modes_beside(bool wanted, modes::Solution& solution, const std::vector<double>& x,
+                           const std::vector<double>& y, const std::vector<double>& z,
+                           const std::vector<double>& w, float force_constant) {
+  if (!wanted) return {};
+  return [&solution, &x, &y, &z, &w, force_constant](const Contacts& c) {
+    return modes::solve_beside(solution, x, y, z, w, c.start, c.index, force_constant);
+  };
+}
+
 bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<double>& w, float cutoff, float force_constant,
-                      rec::OutFile& log, RijSum rij_sum, Contacts& contacts) {
+                      rec::OutFile& log, RijSum rij_sum, Contacts& contacts,
+                      const BesideWriting& beside) {
   const std::string id = rec::pad(pdb_id, 4);
   const rec::Echo echo(&log);
   contacts = Contacts{};
@@ -279,22 +290,29 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
   std::vector<ChunkResult> results(chunks.size());
   int64_t nnz = 0;
   ChunkResult bad;
-  rec::ordered_chunks(
-      chunks.size(), [&](std::size_t c, std::string& text) { make(chunks[c], text, results[c]); },
-      [&](std::size_t c, std::string& text) {
-        if (results[c].bad_i >= 0) {
-          bad = results[c];
-          return false;
-        }
-        out.append_records(text);
-        nnz += results[c].nnz;
-        return true;
-      });
-  // A matrix with an element that is not a number is never renamed into place.
-  if (bad.bad_i >= 0)
-    out.discard();
+  auto writing = [&] {
+    rec::ordered_chunks(
+        chunks.size(), [&](std::size_t c, std::string& text) { make(chunks[c], text, results[c]); },
+        [&](std::size_t c, std::string& text) {
+          if (results[c].bad_i >= 0) {
+            bad = results[c];
+            return false;
+          }
+          out.append_records(text);
+          nnz += results[c].nnz;
+          return true;
+        });
+    // A matrix with an element that is not a number is never renamed into
+    // place; a good one is, without waiting for the task beside.
+    if (bad.bad_i >= 0)
+      out.discard();
+    else
+      out.close();
+  };
+  if (const std::function<void()> task = beside ? beside(contacts) : nullptr)
+    rec::run_beside(task, writing);
   else
-    out.close();
+    writing();
   if (bad.bad_i >= 0)
     return fail(rec::join(
         {"Error! The Hessian element (", int_text(bad.bad_row), ", ", int_text(bad.bad_column),

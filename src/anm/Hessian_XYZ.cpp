@@ -60,10 +60,13 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::vector<double> w(static_cast<std::size_t>(n), 1.0);
   const bool modes_wanted = modes::stage_requested();
   Contacts contacts;
-  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::omitted, contacts))
+  modes::Solution solution;
+  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::omitted, contacts,
+                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant)))
     return false;
   if (modes_wanted)
-    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, nullptr);
+    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, nullptr,
+                       std::move(solution));
   return true;
 }
 

@@ -89,10 +89,13 @@ bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant)
   }
 
   Contacts contacts;
-  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts))
+  modes::Solution solution;
+  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts,
+                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant)))
     return false;
   if (modes_wanted)
-    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels);
+    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels,
+                       std::move(solution));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "common/Echo.hpp"
 #include "common/records.hpp"
+#include "modes/Modes_Stage.hpp"
 #include "pdb/pdb.hpp"
 
 namespace anm {
@@ -62,11 +64,22 @@ enum class RijSum : uint8_t { logged, omitted };
 // statistics, and closes `log`; `contacts` receives the pairs in contact.
 // Returns false, with the reason on the console and in the log and no
 // "_Hessian.dat" left, when the structure has no nodes, two nodes in contact
-// coincide, or an element is not a finite number.
+// coincide, or an element is not a finite number.  `beside`, given the
+// contacts, may return a task to run while the elements are written (see
+// rec::run_beside; the contacts stay as they are until it returns); it must
+// not throw.
+using BesideWriting = std::function<std::function<void()>(const Contacts&)>;
 bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<double>& w, float cutoff, float force_constant,
-                      rec::OutFile& log, RijSum rij_sum, Contacts& contacts);
+                      rec::OutFile& log, RijSum rij_sum, Contacts& contacts,
+                      const BesideWriting& beside = {});
+// When `wanted`, the modes stage's solution of the contacts (see
+// modes::solve_beside) as the task beside the writing, into `solution`; the
+// other arguments are those of hessian_assembly and must outlive the writing.
+BesideWriting modes_beside(bool wanted, modes::Solution& solution, const std::vector<double>& x,
+                           const std::vector<double>& y, const std::vector<double>& z,
+                           const std::vector<double>& w, float force_constant);
 
 // A Hessian value as stored: rounded to the 16 significant digits of E25.16
 // and read back.

@@ -120,6 +120,9 @@ void check_network(const std::vector<double>& x, const std::vector<double>& y,
   }
 }
 
+// The neighbour entries a thread of the products by rows gets at least.
+constexpr int64_t kEntriesPerThread = 1000000;
+
 // Threads that share the node rows of every product: thread k of t takes
 // the nodes n k / t .. n (k + 1) / t - 1.
 class RowPool {
@@ -252,7 +255,6 @@ struct PairHessian {
   // (a few milliseconds of work, well above the cost of waking them; the
   // rows do twice the work of the pairs), else by pairs.
   void share(int threads, SolveOptions::Products form) {
-    constexpr int64_t kEntriesPerThread = 1000000;
     using Products = SolveOptions::Products;
     int t = static_cast<int>(std::min<int64_t>(threads, start[n] / kEntriesPerThread));
     if (form == Products::rows) t = std::max(threads, 1);
@@ -658,6 +660,8 @@ ModeSet sparse_modes(const PairHessian& h, const RigidBasis& basis, int32_t node
 }
 
 }  // namespace
+
+bool products_on_one_thread(int64_t entries) { return entries / kEntriesPerThread < 3; }
 
 void find_pairs(const std::vector<double>& x, const std::vector<double>& y,
                 const std::vector<double>& z, float cutoff, std::vector<int64_t>& start,

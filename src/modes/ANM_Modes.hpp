@@ -49,6 +49,12 @@ struct SolveOptions {
   Products products = Products::automatic;
 };
 
+// True when the products of a network with this many neighbour entries
+// (index.size() below) are formed on one thread whatever the thread count
+// (the automatic choice): its modes can then be found beside other work
+// without taking that work's threads.
+bool products_on_one_thread(int64_t entries);
+
 // The same for a network whose pairs in contact are given: node i (0-based)
 // has the neighbours index[start[i]] .. index[start[i + 1] - 1], each pair
 // listed from both ends, never a node with itself.  The spring of a pair is

@@ -196,12 +196,47 @@ void write_fluctuations(const std::string& name, const std::vector<double>& msf,
   out.close();
 }
 
+Solution solve_stage(const std::vector<double>& x, const std::vector<double>& y,
+                     const std::vector<double>& z, const std::vector<double>& w,
+                     const std::vector<int64_t>& start, const std::vector<int32_t>& index,
+                     float force_constant) {
+  Solution s;
+  s.solved = true;
+  try {
+    s.parameters = read_parameters();
+  } catch (...) {
+    s.stop = std::current_exception();
+    return s;
+  }
+  try {
+    s.modes = network_modes(x, y, z, start, index, w, force_constant, s.parameters.modes);
+  } catch (const std::bad_alloc&) {
+    s.failure = "not enough memory";
+  } catch (const std::exception& e) {
+    s.failure = e.what();
+  }
+  return s;
+}
+
+std::function<void()> solve_beside(Solution& solution, const std::vector<double>& x,
+                                   const std::vector<double>& y, const std::vector<double>& z,
+                                   const std::vector<double>& w,
+                                   const std::vector<int64_t>& start,
+                                   const std::vector<int32_t>& index, float force_constant) {
+  if (!products_on_one_thread(static_cast<int64_t>(index.size()))) return {};
+  return [&solution, &x, &y, &z, &w, &start, &index, force_constant] {
+    solution = solve_stage(x, y, z, w, start, index, force_constant);
+  };
+}
+
 bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
                  const std::vector<double>& y, const std::vector<double>& z,
                  const std::vector<double>& w, const std::vector<int64_t>& start,
                  const std::vector<int32_t>& index, float force_constant,
-                 const std::vector<NodeLabel>* labels) {
-  const StageParameters p = read_parameters();
+                 const std::vector<NodeLabel>* labels, Solution solution) {
+  if (!solution.solved) solution = solve_stage(x, y, z, w, start, index, force_constant);
+  if (solution.stop) std::rethrow_exception(solution.stop);
+  const StageParameters& p = solution.parameters;
   const std::string id = rec::pad(pdb_id, 4);
   // Tables of an earlier run must not pass for this run's when it fails.
   for (const char* suffix :
@@ -211,17 +246,9 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
   }
   rec::OutFile log(output(id, "_Modes.log"));
   echo(log, "(A)", {"Start computing the normal modes . . . . . .  "});
-  ModeSet m;
-  std::string failure;
-  try {
-    m = network_modes(x, y, z, start, index, w, force_constant, p.modes);
-  } catch (const std::bad_alloc&) {
-    failure = "not enough memory";
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  if (!failure.empty()) {
-    echo(log, "(5A)", {"Error! No normal modes of [", id, "]: ", failure, "."});
+  const ModeSet& m = solution.modes;
+  if (!solution.failure.empty()) {
+    echo(log, "(5A)", {"Error! No normal modes of [", id, "]: ", solution.failure, "."});
     log.close();
     return false;
   }

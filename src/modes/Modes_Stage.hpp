@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,17 +45,43 @@ StageParameters read_parameters();  // stops with the record and value at fault
 // The labels of the nodes of `s`, in node order.
 std::vector<NodeLabel> node_labels(const pdb::Structure& s);
 
-// The stage for one structure: the network of the nodes x, y, z with the
-// weights w, the contact lists of the Hessian just built (see network_modes)
-// and the force constant; `labels` is null for a node file.  Writes the
-// outputs named pdb_id + "_Modes.dat" and so on and the log
-// pdb_id + "_Modes.log"; a network whose modes cannot be found gets a message
-// and no output.  True when the modes were written.
+// What the stage computes for one structure before it writes anything: its
+// parameters (or the stop their file raised) and the modes (or why there are
+// none).
+struct Solution {
+  bool solved = false;
+  std::exception_ptr stop;  // of read_parameters, raised by modes_stage
+  StageParameters parameters;
+  ModeSet modes;
+  std::string failure;  // why no modes were found; empty when they were
+};
+// The solution for the network of the nodes x, y, z with the weights w, the
+// contact lists of the Hessian just built (see network_modes) and the force
+// constant.  Writes nothing and throws nothing.
+Solution solve_stage(const std::vector<double>& x, const std::vector<double>& y,
+                     const std::vector<double>& z, const std::vector<double>& w,
+                     const std::vector<int64_t>& start, const std::vector<int32_t>& index,
+                     float force_constant);
+// The same as a task that fills `solution`, to run beside work that leaves
+// the arguments as they are (the writing of the Hessian); empty when the
+// products would take threads of that work (products_on_one_thread), and
+// then modes_stage solves the network itself.
+std::function<void()> solve_beside(Solution& solution, const std::vector<double>& x,
+                                   const std::vector<double>& y, const std::vector<double>& z,
+                                   const std::vector<double>& w,
+                                   const std::vector<int64_t>& start,
+                                   const std::vector<int32_t>& index, float force_constant);
+
+// The stage for one structure, from `solution` when it is solved, else
+// solved first; `labels` is null for a node file.  Writes the outputs named
+// pdb_id + "_Modes.dat" and so on and the log pdb_id + "_Modes.log"; a
+// network whose modes cannot be found gets a message and no output.  True
+// when the modes were written.
 bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
                  const std::vector<double>& y, const std::vector<double>& z,
                  const std::vector<double>& w, const std::vector<int64_t>& start,
                  const std::vector<int32_t>& index, float force_constant,
-                 const std::vector<NodeLabel>* labels);
+                 const std::vector<NodeLabel>* labels, Solution solution = {});
 
 // The outputs, each from the modes found.  `msf` is the mean-square
 // fluctuation of every node from the non-trivial modes.

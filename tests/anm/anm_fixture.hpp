@@ -73,13 +73,14 @@ class InAnmDir : public testing::Test {
 // hessian_assembly of `nodes` into ID_Hessian.dat and ID_Hessian.log in the
 // working directory, its console lines swallowed.
 inline bool assemble_quietly(const std::string& id, const Nodes& nodes, float cutoff, float force,
-                             anm::RijSum rij_sum, anm::Contacts& contacts) {
+                             anm::RijSum rij_sum, anm::Contacts& contacts,
+                             const anm::BesideWriting& beside = {}) {
   testing::internal::CaptureStdout();
   bool ok = false;
   {
     rec::OutFile log(id + "_Hessian.log");
     ok = anm::hessian_assembly(id, nodes.x, nodes.y, nodes.z, nodes.w, cutoff, force, log, rij_sum,
-                               contacts);
+                               contacts, beside);
   }
   rec::OutFile::console().flush();
   testing::internal::GetCapturedStdout();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -399,6 +400,43 @@ TEST(HessianAssembly, LargeNetworkFileIsTheSameOnAnyNumberOfThreads) {
       EXPECT_GT(one.size(), 40'000'000u);
     } else {
       EXPECT_TRUE(got == one) << "files differ";
+    }
+  });
+}
+
+// A task given the contacts runs once beside the writing (at the same time
+// from four threads on): it sees the contact lists the call hands back, and
+// the file and the failures are those of a call without it.
+TEST(HessianAssembly, ATaskBesideTheWritingSeesTheContactsAndChangesNoByte) {
+  anmtest::Nodes nodes = protein_density_nodes(3000);
+  ts::TempDir dir;
+  ts::ScopedCwd cwd(dir.path());
+  anm::Contacts alone;
+  ASSERT_TRUE(anmtest::assemble_quietly("side", nodes, 9.0f, 1.0f, anm::RijSum::omitted, alone));
+  const std::string file = dir.read("side_Hessian.dat");
+  on_thread_counts([&](int) {
+    for (const bool finite : {true, false}) {
+      SCOPED_TRACE(finite ? "finite" : "an element that is not a number");
+      anmtest::Nodes net = nodes;
+      if (!finite) net.w[1700] = std::numeric_limits<double>::quiet_NaN();
+      int runs = 0;
+      anm::Contacts seen, contacts;
+      const anm::BesideWriting beside = [&](const anm::Contacts& c) {
+        return std::function<void()>([&] {
+          ++runs;
+          seen = c;
+        });
+      };
+      EXPECT_EQ(anmtest::assemble_quietly("side", net, 9.0f, 1.0f, anm::RijSum::omitted, contacts,
+                                          beside),
+                finite);
+      EXPECT_EQ(runs, 1);
+      EXPECT_TRUE(seen.start == contacts.start && seen.index == contacts.index);
+      EXPECT_TRUE(contacts.start == alone.start && contacts.index == alone.index);
+      if (finite)
+        EXPECT_TRUE(dir.read("side_Hessian.dat") == file) << "files differ";
+      else
+        EXPECT_FALSE(dir.has("side_Hessian.dat"));
     }
   });
 }

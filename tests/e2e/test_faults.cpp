@@ -26,6 +26,8 @@ struct Program {
   const char* root = EXAMPLES_DIR;  // where the inputs' directory is
 };
 const Program kAnm{"anm", ANM_HESSIAN_EXE, ""};
+// With the modes stage, whose modes are found while the Hessian is written.
+const Program kAnmModes{"anm_modes", ANM_HESSIAN_EXE, ""};
 // A pathway with deformation vector files of its own (the bundled example
 // makes them with deformation_vectors first).
 const Program kPathway{"pathway_ubq", PATHWAY_EXE, "Y\n", FIXTURES_DIR};
@@ -223,6 +225,7 @@ TEST(Faults, AFullDiskLeavesNoPartialOrStaleResult) {
     std::set<std::string> whole;  // complete before the fault
   } cases[] = {
       {kAnm, "1ubi_Hessian.dat", {"1ubi_Hessian.dat", "1ubi_Hessian.log"}, {}},
+      {kAnmModes, "1ubi_Hessian.dat", {"1ubi_Hessian.dat", "1ubi_Hessian.log"}, {}},
       {kPathway,
        "[ubq1-ubq3]_Transition Trajectory.pdb",
        {"[ubq1-ubq3]_Transition Trajectory.pdb", "[ubq1-ubq3]_TopEngStruc.pdb"},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "anm/anm_fixture.hpp"
+#include "support/stop_check.hpp"
 #include "support/test_support.hpp"
 
 using anmtest::AnmDir;
@@ -143,6 +144,43 @@ TEST(ModesStage, EveryOutputIsTheSameOnAnyNumberOfThreads) {
       first = files;
     else
       for (std::size_t f = 0; f < files.size(); ++f) EXPECT_TRUE(files[f] == first[f]) << f;
+  }
+}
+
+// From four threads on, the modes are found beside the writing of the
+// Hessian: in-process, so that the threads are there whatever the machine.
+// Every output and the console are those of a run on one thread, and a stop
+// of the parameter file still comes once the Hessian is written.
+TEST(ModesStage, ModesFoundBesideTheHessianAreThoseFoundAfterIt) {
+  const std::string nodes = anmtest::xyz(cube(1200, 51.0, 9));
+  std::vector<std::string> first;
+  for (const int threads : {1, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    ts::ThreadCount count(threads);
+    AnmDir d;
+    ts::ScopedCwd cwd(d.path());
+    d.write("rand.xyz", nodes);
+    d.write("Normal_Modes.inp", kModesInput);
+    const ts::StopResult r =
+        ts::run_to_stop([] { EXPECT_TRUE(anm::hessian_xyz("rand", 15.0f, 1.0f)); });
+    ASSERT_FALSE(r.stopped) << r.notice;
+    std::vector<std::string> files{r.console};
+    for (const char* suffix : kOutputs) files.push_back(d.read(std::string("rand") + suffix));
+    files.push_back(d.read("rand_Hessian.dat"));
+    EXPECT_NE(r.console.find("The number of non-trivial modes found : 12\n"), std::string::npos)
+        << r.console;
+    if (first.empty())
+      first = files;
+    else
+      for (std::size_t f = 0; f < files.size(); ++f) EXPECT_TRUE(files[f] == first[f]) << f;
+
+    d.write("Normal_Modes.inp", "k\n0\nm\n1\na\n1.0\nf\n10\n");
+    std::remove(d.file("rand_Hessian.dat").c_str());
+    const ts::StopResult bad = ts::run_to_stop([] { anm::hessian_xyz("rand", 15.0f, 1.0f); });
+    EXPECT_TRUE(bad.stopped);
+    EXPECT_NE(bad.notice.find("number of non-trivial modes"), std::string::npos) << bad.notice;
+    EXPECT_NE(bad.console.find("The total non-zero matrix elements"), std::string::npos);
+    EXPECT_TRUE(d.read("rand_Hessian.dat") == files.back());
   }
 }
 
