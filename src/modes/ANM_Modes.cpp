@@ -253,12 +253,15 @@ struct PairHessian {
   // Chooses how the products are formed: by rows on up to `threads` threads
   // when at least three threads get kEntriesPerThread neighbour entries each
   // (a few milliseconds of work, well above the cost of waking them; the
-  // rows do twice the work of the pairs), else by pairs.
+  // rows do twice the work of the pairs; see products_on_one_thread), else
+  // by pairs.
   void share(int threads, SolveOptions::Products form) {
     using Products = SolveOptions::Products;
-    int t = static_cast<int>(std::min<int64_t>(threads, start[n] / kEntriesPerThread));
-    if (form == Products::rows) t = std::max(threads, 1);
-    if (form == Products::rows || (form == Products::automatic && t >= 3)) {
+    if (form == Products::rows ||
+        (form == Products::automatic && threads >= 3 && !products_on_one_thread(start[n]))) {
+      const int t = form == Products::rows
+                        ? std::max(threads, 1)
+                        : static_cast<int>(std::min<int64_t>(threads, start[n] / kEntriesPerThread));
       if (t > 1)
         pool = std::make_unique<RowPool>(
             n, t, [this](const double* x, double* y, int32_t first, int32_t last) {
