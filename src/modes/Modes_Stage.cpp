@@ -290,7 +290,6 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
   const int32_t movies = std::min(p.movies, found);
   std::vector<std::exception_ptr> errors(static_cast<std::size_t>(movies) + 1);
   {
-    std::vector<std::jthread> writers;
     auto guarded = [&errors](std::size_t slot, auto write) {
       try {
         write();
@@ -310,6 +309,9 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
     };
     constexpr int32_t kMovieThreads = 3;
     const int32_t threads = rec::thread_count() > 1 ? std::min(movies, kMovieThreads) : 0;
+    // Declared after everything its threads use, so that they are joined
+    // before any of it goes out of scope.
+    std::vector<std::jthread> writers;
     for (int32_t t = 0; t < threads; ++t)
       writers.emplace_back([&, t] {
         for (int32_t j = t; j < movies; j += threads) movie(j);

@@ -1,8 +1,13 @@
+#include <csignal>
+
 #include "common/records.hpp"
 #include "pathway/Program_Usage.hpp"
 #include "pathway/Transition_Pathway.hpp"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails as on a full disk (reported,
+  // temporaries removed, exit status 1) instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (const int status = rec::handle_arguments(tp::usage(), argc, argv); status >= 0) return status;
   try {
     tp::transition_pathway();

@@ -235,7 +235,7 @@ TEST(Faults, AFullDiskLeavesNoPartialOrStaleResult) {
     SCOPED_TRACE(c.victim);
     Workdir w(c.program);
     for (const std::string& name : c.stale) w.tmp.write(name, "an earlier run\n");
-    const ts::RunResult r = w.run("ulimit -f 100; trap '' XFSZ; ");
+    const ts::RunResult r = w.run("ulimit -f 100; ");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(std::string("Fatal: ") + c.victim + ": write failed: file too large\n"),
               std::string::npos)
