@@ -55,7 +55,7 @@ void anm_hessian_generator() {
   }
 
   // One route per identifier (the structure routes load with pdb::kAnmLoad).
-  int64_t failed = 0;
+  int64_t failed = 0, incomplete = 0;
   for (const std::string& id : ids) {
     if (!pdb::file_safe_identifier(id)) {
       console.write("(3A)", {"Error! Identifier [", shown_identifier(rec::trim(id)),
@@ -63,30 +63,38 @@ void anm_hessian_generator() {
       ++failed;
       continue;
     }
-    // A Hessian left by an earlier run must not pass for this run's result
-    // when this structure fails, even through a stop that ends the batch.
-    remove_hessian_file(id);
+    // Results left by an earlier run must not pass for this run's when this
+    // structure fails (even through a stop that ends the batch), nor when it
+    // is handled with other files or parameters and writes fewer outputs.
+    remove_earlier_outputs(id);
     const bool have_pdb = rec::exists(rec::join({id, ".pdb"}));
     const bool have_xyz = rec::exists(rec::join({id, ".xyz"}));
     const bool spherical = rec::exists("spherical_pertubation.inp");
-    bool written = false;
+    Outcome outcome = Outcome::failed;
     if (have_pdb) rec::note_if_missing(usage(), "PDB Nodes Atoms.inp");
     if (have_pdb && spherical)
-      written = hessian_sphere(id, cutoff, force_constant);
+      outcome = hessian_sphere(id, cutoff, force_constant);
     else if (have_pdb)
-      written = hessian(id, cutoff, force_constant);
+      outcome = hessian(id, cutoff, force_constant);
     else if (have_xyz)
-      written = hessian_xyz(id, cutoff, force_constant);
+      outcome = hessian_xyz(id, cutoff, force_constant);
     else
       console.write("(A,A)", {"Error: PDB and XYZ file does not exists! [PDBid] : ", id});
-    if (!written) ++failed;
+    if (outcome == Outcome::failed) ++failed;
+    if (outcome == Outcome::incomplete) ++incomplete;
   }
 
-  // A structure without its Hessian is a failure of the batch.
-  if (failed > 0)
-    rec::stop_error(rec::join({"Error! ", int_text(failed), " of ",
-                               int_text(static_cast<int64_t>(ids.size())),
+  // A structure without its Hessian, or without the modes asked for, is a
+  // failure of the batch.
+  const std::string total = int_text(static_cast<int64_t>(ids.size()));
+  const std::string no_modes = rec::join({"Error! ", int_text(incomplete), " of ", total,
+                                          " structures of [PDBList.inp] produced no normal modes"});
+  if (failed > 0) {
+    if (incomplete > 0) rec::OutFile::error().record(no_modes);
+    rec::stop_error(rec::join({"Error! ", int_text(failed), " of ", total,
                                " structures of [PDBList.inp] produced no _Hessian.dat"}));
+  }
+  if (incomplete > 0) rec::stop_error(no_modes);
   rec::stop();
 }
 

@@ -26,8 +26,8 @@ void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<do
 
 namespace {
 
-// Is the node list there and readable?  When it is, a stop of a load is the
-// structure's own; otherwise it concerns every structure and ends the batch.
+// Is the node list there and readable?  When it is not, a stop in the node
+// step of a load concerns every structure and ends the batch.
 bool node_list_readable() {
   std::vector<pdb::AtomName> names;
   try {
@@ -52,10 +52,14 @@ void warn_pooled_models(std::string_view pdb_id, const Structure& s) {
 }  // namespace
 
 bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
+  pdb::LoadStep step = pdb::LoadStep::structure;
   try {
-    pdb::load_structure(pdb_id, pdb::logged(pdb::kAnmLoad, log), s);
+    pdb::load_structure(pdb_id, pdb::logged(pdb::kAnmLoad, log), s, &step);
   } catch (const rec::Stop& stop) {
-    if (!node_list_readable()) throw;
+    // A fault of the structure file itself is that structure's failure even
+    // when the node list is unreadable too: the next structure meets the
+    // node list and ends the batch there.
+    if (step == pdb::LoadStep::nodes && !node_list_readable()) throw;
     if (stop.notice != rec::kErrorNotice) {  // a message not yet on the console
       rec::OutFile::error().record(stop.notice);
       log.record(stop.notice);
@@ -68,7 +72,7 @@ bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
   return true;
 }
 
-bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
+Outcome hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::string id = rec::pad(pdb_id, 4);
   rec::OutFile log(rec::join({id, "_Hessian.log"}));
   std::vector<double> x, y, z;
@@ -76,7 +80,7 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   const bool modes_wanted = modes::stage_requested();
   {
     Structure s;  // the grids live only while the nodes are taken
-    if (!load_nodes(id, log, s)) return false;
+    if (!load_nodes(id, log, s)) return Outcome::failed;
     node_coordinates(s, x, y, z);
     if (modes_wanted) labels = modes::node_labels(s);
   }
@@ -85,13 +89,14 @@ bool hessian(std::string_view pdb_id, float cutoff, float force_constant) {
   Contacts contacts;
   modes::Solution solution;
   if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts,
-                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant)))
-    return false;
+                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant,
+                                     &labels)))
+    return Outcome::failed;
   if (rec::exists("Network_illustration.inp")) network_illustration(id, x, y, z, contacts);
-  if (modes_wanted)
-    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels,
-                       std::move(solution));
-  return true;
+  if (modes_wanted && !modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels,
+                       std::move(solution)))
+    return Outcome::incomplete;
+  return Outcome::complete;
 }
 
 }  // namespace anm

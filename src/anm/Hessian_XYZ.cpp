@@ -9,7 +9,7 @@
 
 namespace anm {
 
-bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
+Outcome hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::string id = rec::pad(pdb_id, 4);
   rec::OutFile log(rec::join({id, "_Hessian XYZ.log"}));
   const rec::Echo echo(&log);
@@ -21,7 +21,7 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
     echo.write("(2A)", {"Error! The first line in file [",
                         rec::join({id, ".xyz] is not the total node number!"})});
     echo.list({"   "});
-    return false;
+    return Outcome::failed;
   }
   echo.write("(3A,I)",
              {"The total node number read from [", rec::join({id, ".xyz]"}), " file is : ", n});
@@ -36,7 +36,7 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
     const rec::Status s = in.try_list({xi, yi, zi});
     if (s == rec::Status::end) break;
     // A value that is not a number ends the route without a further line.
-    if (s == rec::Status::bad) return false;
+    if (s == rec::Status::bad) return Outcome::failed;
     x.push_back(xi);
     y.push_back(yi);
     z.push_back(zi);
@@ -49,7 +49,7 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
     echo.write("(A,I)", {"-- Supposed to read in nodes : ", n});
     echo.write("(A,I)", {"-- Actually to read in nodes : ", count});
     echo.list({"   "});
-    return false;
+    return Outcome::failed;
   }
 
   echo.write("(2A)", {"Successfully read in the coordinates data from [",
@@ -62,12 +62,13 @@ bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant) {
   Contacts contacts;
   modes::Solution solution;
   if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::omitted, contacts,
-                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant)))
-    return false;
-  if (modes_wanted)
-    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, nullptr,
-                       std::move(solution));
-  return true;
+                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant,
+                                     nullptr)))
+    return Outcome::failed;
+  if (modes_wanted && !modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, nullptr,
+                       std::move(solution)))
+    return Outcome::incomplete;
+  return Outcome::complete;
 }
 
 }  // namespace anm

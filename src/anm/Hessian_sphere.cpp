@@ -45,18 +45,18 @@ void read_perturbation(Perturbation& p) {
 
 }  // namespace
 
-bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant) {
+Outcome hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant) {
   const std::string id = rec::pad(pdb_id, 4);
   Perturbation p;
   read_perturbation(p);
 
   rec::OutFile log(rec::join({id, "_Hessian.log"}));
   Structure s;
-  if (!load_nodes(id, log, s)) return false;
+  if (!load_nodes(id, log, s)) return Outcome::failed;
   const int32_t n = s.node_count();
   if (n <= 0) {
     report_no_nodes(id, log);
-    return false;
+    return Outcome::failed;
   }
 
   positioning(id, s);
@@ -91,12 +91,13 @@ bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant)
   Contacts contacts;
   modes::Solution solution;
   if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts,
-                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant)))
-    return false;
-  if (modes_wanted)
-    modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels,
-                       std::move(solution));
-  return true;
+                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant,
+                                     &labels)))
+    return Outcome::failed;
+  if (modes_wanted && !modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels,
+                       std::move(solution)))
+    return Outcome::incomplete;
+  return Outcome::complete;
 }
 
 }  // namespace anm

@@ -77,17 +77,20 @@ void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
   const std::string id = rec::pad(pdb_id, 4);
   // The springs are counted before anything is written: every ordered pair
   // (a, b) in contact is drawn as trunc(d / coil length) pieces; none at all
-  // for a coil length of 0 or less, or a piece count that is not a number or
-  // beyond the integer range.
+  // for a coil length of 0 or less or a piece count that is not a number.  A
+  // count beyond the bound (one beyond the integer range too) refuses the
+  // drawing.
   const double coil = static_cast<double>(coil_length);
-  auto pieces_of = [&](int32_t a, int32_t b) {
+  auto pieces_of = [&](int32_t a, int32_t b) -> int64_t {
     const double pieces = std::trunc(std::sqrt(pair_r2(x, y, z, a, b)) / coil);
-    return pieces >= 1.0 && pieces <= 2147483647.0 ? static_cast<int32_t>(pieces) : 0;
+    if (!(pieces >= 1.0)) return 0;
+    return pieces <= static_cast<double>(kMaxSpringPieces) ? static_cast<int64_t>(pieces)
+                                                           : kMaxSpringPieces + 1;
   };
   if (coil > 0.0) {
     int64_t total = 0;
     for (int32_t a = 0; a < node_count && total <= kMaxSpringPieces; ++a)
-      for (int64_t p = contacts.start[a]; p < contacts.start[a + 1]; ++p)
+      for (int64_t p = contacts.start[a]; p < contacts.start[a + 1] && total <= kMaxSpringPieces; ++p)
         total += pieces_of(a, contacts.index[p]);
     if (total > kMaxSpringPieces)
       rec::stop_error(rec::join({"Error! The network drawing of [", id, "] would have more than ",
@@ -137,7 +140,7 @@ void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
     for (int32_t a = 0; a < node_count; ++a) {
       for (int64_t p = contacts.start[a]; p < contacts.start[a + 1]; ++p) {
         const int32_t b = contacts.index[p];
-        const int32_t n = pieces_of(a, b);
+        const auto n = static_cast<int32_t>(pieces_of(a, b));
         const double nf = static_cast<double>(static_cast<float>(n));
         const double pa[3] = {x[a], y[a], z[a]};
         const double pb[3] = {x[b], y[b], z[b]};

@@ -79,7 +79,8 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
 // other arguments are those of hessian_assembly and must outlive the writing.
 BesideWriting modes_beside(bool wanted, modes::Solution& solution, const std::vector<double>& x,
                            const std::vector<double>& y, const std::vector<double>& z,
-                           const std::vector<double>& w, float force_constant);
+                           const std::vector<double>& w, float force_constant,
+                           const std::vector<modes::NodeLabel>* labels);
 
 // A Hessian value as stored: rounded to the 16 significant digits of E25.16
 // and read back.
@@ -89,21 +90,32 @@ double hessian_rounding(double value);
 // `log`.
 void report_no_nodes(std::string_view pdb_id, rec::OutFile& log);
 
-// Removes pdb_id + "_Hessian.dat" if it exists.  The batch driver does so
-// before every route, so a structure that fails never leaves one behind.
+// Removes pdb_id + "_Hessian.dat" if it exists.
 void remove_hessian_file(std::string_view pdb_id);
+// Removes every output an earlier run may have left for pdb_id: the Hessian,
+// both logs, the node check table, the network drawing and every output of
+// the modes stage.  The batch driver does so before every route, so a
+// structure that fails, or is handled with other files or parameters, never
+// keeps a result of another run.
+void remove_earlier_outputs(std::string_view pdb_id);
+
+// What a route wrote for its structure.
+enum class Outcome : uint8_t {
+  failed,      // no Hessian file
+  incomplete,  // the Hessian file, but not every output asked for (the modes)
+  complete,    // every output asked for
+};
 
 // Hessian_XYZ -----------------------------------------------------------------
-// The node-file route: nodes from pdb_id + ".xyz".  True when the Hessian
-// file was written.
-bool hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant);
+// The node-file route: nodes from pdb_id + ".xyz".
+Outcome hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant);
 
 // Hessian -----------------------------------------------------------------------
 // The structure-file route: node atoms of pdb_id + ".pdb", then the network
-// drawing when "Network_illustration.inp" exists.  True when the Hessian file
-// was written.  Both structure routes load with pdb::kAnmLoad, the console
-// lines of the load copied into their log.
-bool hessian(std::string_view pdb_id, float cutoff, float force_constant);
+// drawing when "Network_illustration.inp" exists.  Both structure routes
+// load with pdb::kAnmLoad, the console lines of the load copied into their
+// log.
+Outcome hessian(std::string_view pdb_id, float cutoff, float force_constant);
 
 using Structure = pdb::Structure;
 
@@ -117,8 +129,8 @@ void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<do
                       std::vector<double>& z);
 
 // Hessian_sphere ----------------------------------------------------------------
-// The spherical perturbation route.  True when the Hessian file was written.
-bool hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant);
+// The spherical perturbation route.
+Outcome hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant);
 
 // Spherical coordinates about the origin: r, polar angle theta from +z
 // (0..pi), azimuth phi (-pi..pi).  A point at the origin gives 0, 0, 0.

@@ -80,8 +80,9 @@ std::string int_text(int64_t value);
 // link too) exist in the working directory?  An input that exists but is not
 // a regular file is refused when it is opened.
 bool exists(const std::string& name);
-// Removes an earlier result of this name (never a directory); nothing when
-// there is none.
+// Removes an earlier result of this name: a regular file or a symbolic link
+// (the link, never what it points to); nothing when there is none or when
+// the name holds anything else (a device is written in place).
 void remove_output(const std::string& name);
 
 // ---------------------------------------------------------------------------
@@ -194,6 +195,12 @@ char* put_text_field(char* p, std::string_view text, int32_t w);
 char* put_int_field(char* p, int64_t value, int32_t w);
 char* put_fixed_field(char* p, double value, int32_t w, int32_t d);
 char* put_exp_field(char* p, double value, int32_t w, int32_t d);
+// Does the Fw.d field of the value hold its digits (no asterisks)?  Writers
+// whose values come from outside check their columns with it before they
+// write a byte.  False for a value that is not finite and for w beyond
+// kMaxFitsWidth.
+inline constexpr int32_t kMaxFitsWidth = 64;
+bool fits_fixed(double value, int32_t w, int32_t d);
 
 // ---------------------------------------------------------------------------
 // Field conversions, for readers that take columns straight off a line.

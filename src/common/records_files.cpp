@@ -84,7 +84,11 @@ bool exists(const std::string& name) {
 
 void remove_output(const std::string& name) {
   struct stat st;
-  if (name.empty() || ::lstat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+  // Only a file or a link is an earlier result: a device under the name
+  // (/dev/null made with mknod) is written in place, and a directory, FIFO
+  // or socket is refused when the output is opened.
+  if (name.empty() || ::lstat(name.c_str(), &st) != 0) return;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return;
   ::unlink(name.c_str());
 }
 

@@ -1,6 +1,7 @@
 // Formatted and free-form writes: records assembled from items and edit
 // items, appended to a string.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -253,5 +254,12 @@ char* put_text_field(char* p, std::string_view text, int32_t w) { return put_tex
 char* put_int_field(char* p, int64_t value, int32_t w) { return put_int(p, value, w); }
 char* put_fixed_field(char* p, double value, int32_t w, int32_t d) { return put_fixed(p, value, w, d); }
 char* put_exp_field(char* p, double value, int32_t w, int32_t d) { return put_exp(p, value, w, d); }
+
+bool fits_fixed(double value, int32_t w, int32_t d) {
+  char field[kMaxFitsWidth + kFieldSlack];
+  if (w <= 0 || w > kMaxFitsWidth || !std::isfinite(value)) return false;
+  const char* end = put_fixed(field, value, w, d);
+  return std::find(static_cast<const char*>(field), end, '*') == end;
+}
 
 }  // namespace rec

@@ -664,6 +664,46 @@ ModeSet sparse_modes(const PairHessian& h, const RigidBasis& basis, int32_t node
 
 }  // namespace
 
+SolutionCost solution_cost(int64_t nodes, int64_t entries, int32_t nontrivial,
+                           const SolveOptions& options) {
+  SolutionCost c;
+  const double size = 3.0 * static_cast<double>(std::max<int64_t>(nodes, 0));
+  const double k = static_cast<double>(std::max<int32_t>(nontrivial, 0));
+  const double modes = std::min(size, k + 6.0);  // with the zero modes of one rigid body
+  // The dense solution: the Hessian, its eigenvectors and the solver's
+  // work space, three matrices of size x size.
+  auto dense = [&] {
+    c.bytes = 8.0 * (3.0 * size * size + 2.0 * modes * size);
+    c.operations = 10.0 * size * size * size;
+    c.basis = 0;
+  };
+  const Factorisation method = options.method == Factorisation::automatic
+                                   ? (static_cast<int64_t>(size) <= options.dense_limit
+                                          ? Factorisation::dense
+                                          : Factorisation::krylov)
+                                   : options.method;
+  const double rank = size - 6.0;
+  if (method == Factorisation::dense || k + 1.0 >= rank) {
+    if (method == Factorisation::dense || size <= static_cast<double>(kDenseFallbackLimit)) dense();
+    return c;
+  }
+  const double subspace = options.subspace > 0 ? static_cast<double>(options.subspace) : 2.0 * k + 20.0;
+  const double basis = std::min(rank, std::max(subspace, k + 1.0));
+  c.basis = static_cast<int64_t>(basis);
+  // The pair data: coordinates, diagonal and a few vectors per node, a
+  // factor and an index per neighbour entry, twice for the pairs.
+  const double pairs = 8.0 * 12.0 * size / 3.0 + 24.0 * static_cast<double>(std::max<int64_t>(entries, 0));
+  // The basis, the Ritz vectors handed back, the modes and their copy in the
+  // mode set, and the basis-sized dense matrices of the restarts.
+  c.bytes = pairs + 8.0 * (size * basis + 3.0 * size * modes + 4.0 * basis * basis);
+  // A restart: the re-orthogonalisation of the basis, its dense problem, and
+  // a product with the Hessian (about 20 operations a neighbour entry) for
+  // each new vector.
+  c.operations = 4.0 * size * basis * basis + 10.0 * basis * basis * basis +
+                 20.0 * basis * static_cast<double>(std::max<int64_t>(entries, 0));
+  return c;
+}
+
 bool products_on_one_thread(int64_t entries) { return entries / kEntriesPerThread < 3; }
 
 void find_pairs(const std::vector<double>& x, const std::vector<double>& y,

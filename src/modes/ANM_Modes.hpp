@@ -49,6 +49,22 @@ struct SolveOptions {
   Products products = Products::automatic;
 };
 
+// What a solution will need, estimated before it starts from the network's
+// size alone: the bytes it holds at its peak (the Lanczos basis, the modes
+// and their copies, the dense matrices; or the dense Hessian and its
+// eigenvectors), and the operations of one restart (the products that fill
+// the basis, its re-orthogonalisation, its dense problem), or of the dense
+// solution.  The zero modes
+// beyond the 6 of one rigid body and the number of restarts are not known
+// beforehand: a network that falls into pieces needs somewhat more.
+struct SolutionCost {
+  double bytes = 0.0;
+  double operations = 0.0;
+  int64_t basis = 0;  // Lanczos vectors; 0 for a dense solution
+};
+SolutionCost solution_cost(int64_t nodes, int64_t entries, int32_t nontrivial,
+                           const SolveOptions& options = {});
+
 // True when the products of a network with this many neighbour entries
 // (index.size() below) are formed on one thread whatever the thread count
 // (the automatic choice): its modes can then be found beside other work

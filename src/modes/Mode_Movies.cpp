@@ -5,6 +5,7 @@
 // vector, a the RMS displacement of the nodes at the turning points; the .pml
 // beside it loads it into PyMOL and plays it.  The .nmd file is the plain-text
 // mode format of NMWiz (VMD) that ProDy reads and writes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -37,7 +38,49 @@ std::string object_name(std::string_view name) {
   return out;
 }
 
+// The factor of the unit mode vector in frame f (0-based) of a movie.
+double frame_factor(double scale, int32_t f, int32_t frames) {
+  return scale * std::sin(2.0 * std::numbers::pi * static_cast<double>(f) / static_cast<double>(frames));
+}
+
+double movie_scale(double amplitude, std::size_t nodes) {
+  return amplitude * std::sqrt(static_cast<double>(nodes));
+}
+
 }  // namespace
+
+std::string movie_columns_problem(const ModeSet& m, int32_t movies,
+                                  const std::vector<double>& x, const std::vector<double>& y,
+                                  const std::vector<double>& z, double amplitude, int32_t frames) {
+  const std::size_t n = x.size();
+  if (movies <= 0 || frames <= 0) return {};
+  // Every coordinate x + s v is monotonic in s, so its extremes over the
+  // frames come with the smallest and the largest factor.
+  const double scale = movie_scale(amplitude, n);
+  double low = 0.0, high = 0.0;
+  for (int32_t f = 0; f < frames; ++f) {
+    const double s = frame_factor(scale, f, frames);
+    low = std::min(low, s);
+    high = std::max(high, s);
+  }
+  const std::vector<double>* axes[3] = {&x, &y, &z};
+  for (int32_t j = 0; j < movies; ++j) {
+    const int32_t mode = m.zero_count + j;
+    const double* v = &m.vectors[static_cast<std::size_t>(mode) * 3 * n];
+    for (std::size_t k = 0; k < n; ++k)
+      for (int a = 0; a < 3; ++a)
+        for (const double s : {low, high}) {
+          const double p = (*axes[a])[k] + s * v[3 * k + static_cast<std::size_t>(a)];
+          if (!rec::fits_fixed(p, 8, 3))
+            return rec::join({"the movie of mode ", rec::int_text(mode + 1), " would move node ",
+                              rec::int_text(static_cast<int64_t>(k) + 1), " to ",
+                              std::string_view("xyz" + a, 1), " = ",
+                              rec::format(rec::layout("(F0.3)"), {p}),
+                              ", beyond the columns of a PDB coordinate (F8.3)"});
+        }
+  }
+  return {};
+}
 
 void write_movie(const std::string& pdb_name, const std::string& pml_name,
                  std::string_view object, const ModeSet& m, int32_t mode,
@@ -46,7 +89,7 @@ void write_movie(const std::string& pdb_name, const std::string& pml_name,
                  double amplitude, int32_t frames) {
   const std::size_t n = x.size();
   const double* v = &m.vectors[static_cast<std::size_t>(mode) * 3 * n];
-  const double scale = amplitude * std::sqrt(static_cast<double>(n));
+  const double scale = movie_scale(amplitude, n);
   {
     rec::OutFile pdb(pdb_name);
     //   1-6 "REMARK"   8-80 text
@@ -59,8 +102,7 @@ void write_movie(const std::string& pdb_name, const std::string& pml_name,
     //   55-60 occupancy F6.2   61-66 B-factor F6.2   77-78 element A2 (right-justified)
     static const rec::Format kAtom("(A6,I5,1x,A4,1x,A3,1x,A1,I4,4x,3F8.3,2F6.2,10x,A2)");
     for (int32_t f = 0; f < frames; ++f) {
-      const double s =
-          scale * std::sin(2.0 * std::numbers::pi * static_cast<double>(f) / static_cast<double>(frames));
+      const double s = frame_factor(scale, f, frames);
       pdb.write(kModel, {"MODEL ", f + 1});
       for (std::size_t k = 0; k < n; ++k) {
         const auto serial = static_cast<int32_t>((k + 1) % 100000);

@@ -13,6 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "common/Threads.hpp"
 
 namespace modes {
@@ -196,18 +204,85 @@ void write_fluctuations(const std::string& name, const std::vector<double>& msf,
   out.close();
 }
 
-Solution solve_stage(const std::vector<double>& x, const std::vector<double>& y,
-                     const std::vector<double>& z, const std::vector<double>& w,
-                     const std::vector<int64_t>& start, const std::vector<int32_t>& index,
-                     float force_constant) {
+double memory_limit() {
+  double limit = static_cast<double>(::sysconf(_SC_PHYS_PAGES)) *
+                 static_cast<double>(::sysconf(_SC_PAGESIZE));
+  if (!(limit > 0.0)) limit = std::numeric_limits<double>::infinity();
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit r;
+    if (::getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+      limit = std::min(limit, static_cast<double>(r.rlim_cur));
+  }
+  return limit;
+}
+
+namespace {
+
+std::string gigabytes(double bytes) {
+  return std::string(rec::trim(rec::format(rec::layout("(F0.1)"), {bytes / 1e9})));
+}
+
+// Why the outputs of the stage would pass their bounds before anything is
+// solved: the size of the movies, the columns of the node table.
+std::string output_problem(const StageParameters& p, const std::vector<double>& x,
+                           const std::vector<double>& y, const std::vector<double>& z,
+                           const std::vector<NodeLabel>* labels) {
+  const auto n = static_cast<int64_t>(x.size());
+  const int64_t records = static_cast<int64_t>(p.movies) * p.frames * (n + 2);
+  if (records > kMaxMovieRecords)
+    return rec::join({"its ", int_text(p.movies), " mode movies of ", int_text(p.frames),
+                      " frames would hold ", int_text(records), " records (about ",
+                      gigabytes(81.0 * static_cast<double>(records)), " GB), more than ",
+                      int_text(kMaxMovieRecords), ": ask fewer movies or frames in [",
+                      kParameterFile, "]"});
+  // The node table: F10.3 for structure nodes, F15.6 for a node file.
+  const int32_t w = labels ? 10 : 15, d = labels ? 3 : 6;
+  for (int64_t k = 0; k < n; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    for (const auto& [axis, v] : {std::pair{"x", x[i]}, std::pair{"y", y[i]}, std::pair{"z", z[i]}})
+      if (!rec::fits_fixed(v, w, d))
+        return rec::join({"node ", int_text(k + 1), " lies at ", axis, " = ",
+                          rec::format(rec::layout("(F0.3)"), {v}),
+                          ", beyond the columns of the node table (F", int_text(w), ".",
+                          int_text(d), ")"});
+  }
+  return {};
+}
+
+}  // namespace
+
+Solution prepare_stage(const std::vector<double>& x, const std::vector<double>& y,
+                       const std::vector<double>& z, const std::vector<int64_t>& start,
+                       const std::vector<int32_t>& index, const std::vector<NodeLabel>* labels) {
+  (void)start;
   Solution s;
-  s.solved = true;
+  s.prepared = true;
   try {
     s.parameters = read_parameters();
   } catch (...) {
     s.stop = std::current_exception();
+    s.solved = true;
     return s;
   }
+  const auto n = static_cast<int64_t>(x.size());
+  s.failure = output_problem(s.parameters, x, y, z, labels);
+  s.cost = solution_cost(n, static_cast<int64_t>(index.size()), s.parameters.modes);
+  const double limit = memory_limit();
+  if (s.failure.empty() && s.cost.bytes > limit)
+    s.failure = rec::join({"the solution of ", int_text(s.parameters.modes), " modes of ",
+                           int_text(n), " nodes needs about ", gigabytes(s.cost.bytes),
+                           " GB of memory, more than the ", gigabytes(limit),
+                           " GB this run may use: ask for fewer modes"});
+  s.solved = !s.failure.empty();
+  return s;
+}
+
+void solve_stage(Solution& s, const std::vector<double>& x, const std::vector<double>& y,
+                 const std::vector<double>& z, const std::vector<double>& w,
+                 const std::vector<int64_t>& start, const std::vector<int32_t>& index,
+                 float force_constant) {
+  if (s.solved) return;
+  s.solved = true;
   try {
     s.modes = network_modes(x, y, z, start, index, w, force_constant, s.parameters.modes);
   } catch (const std::bad_alloc&) {
@@ -215,18 +290,41 @@ Solution solve_stage(const std::vector<double>& x, const std::vector<double>& y,
   } catch (const std::exception& e) {
     s.failure = e.what();
   }
-  return s;
 }
 
 std::function<void()> solve_beside(Solution& solution, const std::vector<double>& x,
                                    const std::vector<double>& y, const std::vector<double>& z,
                                    const std::vector<double>& w,
                                    const std::vector<int64_t>& start,
-                                   const std::vector<int32_t>& index, float force_constant) {
-  if (!products_on_one_thread(static_cast<int64_t>(index.size()))) return {};
+                                   const std::vector<int32_t>& index, float force_constant,
+                                   const std::vector<NodeLabel>* labels) {
+  solution = prepare_stage(x, y, z, start, index, labels);
+  if (solution.solved || solution.cost.operations > kLongSolution ||
+      !products_on_one_thread(static_cast<int64_t>(index.size())))
+    return {};
   return [&solution, &x, &y, &z, &w, &start, &index, force_constant] {
-    solution = solve_stage(x, y, z, w, start, index, force_constant);
+    solve_stage(solution, x, y, z, w, start, index, force_constant);
   };
+}
+
+void remove_outputs(std::string_view pdb_id) {
+  const std::string id = rec::pad(pdb_id, 4);
+  for (const char* suffix : {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat", "_Fluctuations.svg",
+                             "_Modes.nmd", "_Modes.log"})
+    rec::remove_output(output(id, suffix));
+  // The movies ID_ModeN.pdb and ID_ModeN.pml of every mode number N.
+  const std::string prefix = output(id, "_Mode");
+  std::vector<std::string> movies;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || !(name.ends_with(".pdb") || name.ends_with(".pml"))) continue;
+    const std::string_view number(name.data() + prefix.size(), name.size() - prefix.size() - 4);
+    if (!number.empty() && number.size() <= 10 &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      movies.push_back(name);
+  }
+  for (const std::string& name : movies) rec::remove_output(name);
 }
 
 bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
@@ -234,19 +332,33 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
                  const std::vector<double>& w, const std::vector<int64_t>& start,
                  const std::vector<int32_t>& index, float force_constant,
                  const std::vector<NodeLabel>* labels, Solution solution) {
-  if (!solution.solved) solution = solve_stage(x, y, z, w, start, index, force_constant);
+  if (!solution.prepared) solution = prepare_stage(x, y, z, start, index, labels);
   if (solution.stop) std::rethrow_exception(solution.stop);
   const StageParameters& p = solution.parameters;
   const std::string id = rec::pad(pdb_id, 4);
-  // Tables of an earlier run must not pass for this run's when it fails.
-  for (const char* suffix :
-       {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat", "_Fluctuations.svg", "_Modes.nmd"}) {
-    const std::string name = output(id, suffix);
-    rec::remove_output(name);
-  }
+  // Outputs of an earlier run must not pass for this run's when it fails or
+  // writes fewer movies.
+  remove_outputs(id);
   rec::OutFile log(output(id, "_Modes.log"));
   echo(log, "(A)", {"Start computing the normal modes . . . . . .  "});
+  if (!solution.solved) {
+    if (solution.cost.operations > kLongSolution)
+      echo(log, "(3A,I0,A,I0,A,I0,3A)",
+           {"Note: the modes of [", id, "] need a Lanczos basis of ", solution.cost.basis,
+            " vectors of ", 3 * static_cast<int64_t>(x.size()), " values and about ",
+            static_cast<int64_t>(std::ceil(solution.cost.operations / 1e9)),
+            " billion operations per restart (about ", gigabytes(solution.cost.bytes),
+            " GB): the solution may take minutes"});
+    solve_stage(solution, x, y, z, w, start, index, force_constant);
+  }
   const ModeSet& m = solution.modes;
+  if (solution.failure.empty()) {
+    solution.failure = movie_columns_problem(m, std::min(p.movies, static_cast<int32_t>(m.values.size()) - m.zero_count),
+                                             x, y, z, p.amplitude, p.frames);
+    if (!solution.failure.empty())
+      solution.failure = rec::join({solution.failure, ": give a smaller movie amplitude in [",
+                                    kParameterFile, "]"});
+  }
   if (!solution.failure.empty()) {
     echo(log, "(5A)", {"Error! No normal modes of [", id, "]: ", solution.failure, "."});
     log.close();

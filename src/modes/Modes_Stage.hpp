@@ -46,42 +46,80 @@ StageParameters read_parameters();  // stops with the record and value at fault
 std::vector<NodeLabel> node_labels(const pdb::Structure& s);
 
 // What the stage computes for one structure before it writes anything: its
-// parameters (or the stop their file raised) and the modes (or why there are
-// none).
+// parameters (or the stop their file raised), what the solution will cost,
+// and the modes (or why there are none).  `prepared` once the parameters are
+// read and the outputs and the solution checked against their bounds;
+// `solved` once the solution ran (or will not run: `failure` says why).
 struct Solution {
+  bool prepared = false;
   bool solved = false;
   std::exception_ptr stop;  // of read_parameters, raised by modes_stage
   StageParameters parameters;
+  SolutionCost cost;
   ModeSet modes;
   std::string failure;  // why no modes were found; empty when they were
 };
-// The solution for the network of the nodes x, y, z with the weights w, the
+
+// The most ATOM records the mode movies of one structure may hold: about
+// 81 bytes each, some 1.3 GB of movies in all.
+inline constexpr int64_t kMaxMovieRecords = 16000000;
+// A solution whose restarts need more operations than this each (some
+// seconds) is announced on the console as a long one.
+inline constexpr double kLongSolution = 5e9;
+
+// The memory this process may use: the machine's physical memory, or a
+// lower limit of the process (ulimit -v, -d).
+double memory_limit();
+
+// Reads the parameters and checks, before anything is solved or written,
+// that the stage's outputs keep within their bounds (the movies' size, the
+// node table's columns) and that the solution fits in memory; never throws
+// (a stop of the parameters is kept in `stop`).
+Solution prepare_stage(const std::vector<double>& x, const std::vector<double>& y,
+                       const std::vector<double>& z, const std::vector<int64_t>& start,
+                       const std::vector<int32_t>& index, const std::vector<NodeLabel>* labels);
+// Solves the prepared network of the nodes x, y, z with the weights w, the
 // contact lists of the Hessian just built (see network_modes) and the force
 // constant.  Writes nothing and throws nothing.
-Solution solve_stage(const std::vector<double>& x, const std::vector<double>& y,
-                     const std::vector<double>& z, const std::vector<double>& w,
-                     const std::vector<int64_t>& start, const std::vector<int32_t>& index,
-                     float force_constant);
-// The same as a task that fills `solution`, to run beside work that leaves
-// the arguments as they are (the writing of the Hessian); empty when the
-// products would take threads of that work (products_on_one_thread), and
-// then modes_stage solves the network itself.
+void solve_stage(Solution& solution, const std::vector<double>& x, const std::vector<double>& y,
+                 const std::vector<double>& z, const std::vector<double>& w,
+                 const std::vector<int64_t>& start, const std::vector<int32_t>& index,
+                 float force_constant);
+// Prepares `solution` and gives the solution as a task, to run beside work
+// that leaves the arguments as they are (the writing of the Hessian); empty
+// when there is nothing to solve, when the products would take threads of
+// that work (products_on_one_thread), or when the solution is a long one
+// (announced by modes_stage, which then solves the network itself).
 std::function<void()> solve_beside(Solution& solution, const std::vector<double>& x,
                                    const std::vector<double>& y, const std::vector<double>& z,
                                    const std::vector<double>& w,
                                    const std::vector<int64_t>& start,
-                                   const std::vector<int32_t>& index, float force_constant);
+                                   const std::vector<int32_t>& index, float force_constant,
+                                   const std::vector<NodeLabel>* labels);
 
-// The stage for one structure, from `solution` when it is solved, else
-// solved first; `labels` is null for a node file.  Writes the outputs named
-// pdb_id + "_Modes.dat" and so on and the log pdb_id + "_Modes.log"; a
-// network whose modes cannot be found gets a message and no output.  True
-// when the modes were written.
+// The stage for one structure, from `solution` when it is prepared or
+// solved, else prepared and solved first; `labels` is null for a node file.
+// Writes the outputs named pdb_id + "_Modes.dat" and so on and the log
+// pdb_id + "_Modes.log"; a network whose modes cannot be found, or whose
+// outputs would not keep within their bounds, gets a message and no output.
+// True when the modes were written.
 bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
                  const std::vector<double>& y, const std::vector<double>& z,
                  const std::vector<double>& w, const std::vector<int64_t>& start,
                  const std::vector<int32_t>& index, float force_constant,
                  const std::vector<NodeLabel>* labels, Solution solution = {});
+
+// Removes every output the stage may have written for pdb_id in an earlier
+// run: the tables, the plot, the mode file, the log and the mode movies of
+// any mode number.
+void remove_outputs(std::string_view pdb_id);
+
+// Why the movies of the modes of `m` would not fit the coordinate columns
+// of a PDB file (F8.3), naming the first mode, node and value at fault;
+// empty when they fit.
+std::string movie_columns_problem(const ModeSet& m, int32_t movies,
+                                  const std::vector<double>& x, const std::vector<double>& y,
+                                  const std::vector<double>& z, double amplitude, int32_t frames);
 
 // The outputs, each from the modes found.  `msf` is the mean-square
 // fluctuation of every node from the non-trivial modes.

@@ -245,7 +245,11 @@ void sequpdb(std::string_view pdb_id, const LoadOptions& options, int32_t node_c
 
 // PDB_File_Loading ---------------------------------------------------------
 // The loading sequence of both programs: scanpdb, readpdb, headpdb (with
-// Headers::capture), sitepdb, sequpdb.
-void load_structure(std::string_view pdb_id, const LoadOptions& options, Structure& s);
+// Headers::capture), sitepdb, sequpdb.  `step`, when given, tells how far
+// the load got: a stop in the node step may come from the node list, which
+// concerns every structure, a stop before it comes from the structure file.
+enum class LoadStep : uint8_t { structure, nodes };
+void load_structure(std::string_view pdb_id, const LoadOptions& options, Structure& s,
+                    LoadStep* step = nullptr);
 
 }  // namespace pdb

@@ -242,3 +242,29 @@ TEST(AnmDriver, AStructureWhoseLoadStopsIsReportedAndTheBatchGoesOn) {
     }
   }
 }
+
+// A structure whose own file is at fault is that structure's failure even
+// when the node list cannot be read either: its failure is reported and its
+// log kept, and the batch ends at the next structure that reads the list,
+// with the list's own message.
+TEST(AnmDriver, AnUnreadableNodeListEndsTheBatchAfterAStructuresOwnFailure) {
+  std::string bad_number = ts::atom({});
+  bad_number.replace(30, 8, " bad.num");
+  const std::string lost =
+      "Fatal: lost.pdb, record 1: reading the ATOM record: \" bad.num\" in columns 31-38 (x, "
+      "F8.3) is not a number\n";
+  AnmDir d;
+  d.list({"lost", "good", "twon"});
+  d.params("5.0", "1.0");
+  d.write("PDB Nodes Atoms.inp", " CA \n");  // no ==== line
+  d.write("lost.pdb", bad_number);
+  d.write("good.pdb", ts::atom({}));
+  d.write("twon.xyz", kTwoNodes);
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, lost + "Fatal: PDB Nodes Atoms.inp, record 2: read with layout \"(A4)\": end of file\n");
+  EXPECT_TRUE(d.read("lost_Hessian.log").ends_with(lost));
+  EXPECT_FALSE(d.has("good_Hessian.dat"));
+  EXPECT_FALSE(d.has("good_Hessian.log"));
+  EXPECT_FALSE(d.has("twon_Hessian.dat"));  // the batch ended before it
+}

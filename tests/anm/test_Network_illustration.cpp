@@ -191,3 +191,18 @@ TEST(NetworkPymol, ViewerBuildsNodesAndSpringsOf1ubi) {
   EXPECT_EQ(r.out.find("Traceback"), std::string::npos) << r.out;
   EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
 }
+
+TEST_F(Network, CoilLengthsThatCutTooManyPiecesAreRefused) {
+  add(0, 0, 0);
+  add(10, 0, 0);
+  // 1e-6 gives 10 million pieces a spring end, 1e-9 ten billion: beyond the
+  // bound, and beyond the range of a 4-byte count too.
+  for (const char* coil : {"1e-6", "1e-9", "1e-30"}) {
+    SCOPED_TRACE(coil);
+    dir_.write("Network_illustration.inp", parameters("red", "grey70", "blue", coil, "1.0"));
+    EXPECT_TRUE(ts::stops([&] { draw(15.0f); }, 1,
+                          "^Error! The network drawing of \\[1net\\] would have more than 4000000 "
+                          "spring pieces"));
+    EXPECT_FALSE(dir_.has("1net_network.py"));
+  }
+}

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -213,6 +215,91 @@ TEST(Faults, InputsThatWouldFloodMemoryOrDiskAreRefused) {
     }
     expect_only_whole_files(w, c.whole);
   }
+}
+
+TEST(Faults, ARerunLeavesNoResultOfAnEarlierRun) {
+  // A first run writes every output; the second, with other files or
+  // parameters, writes fewer or fails, and leaves exactly what it wrote.
+  const std::string expected_modes = std::string(EXPECTED_DIR) + "/anm_modes";
+  const struct {
+    const char* what;
+    const Program& program;
+    std::function<void(const Workdir&)> change;
+    int status;
+    std::set<std::string> gone;     // outputs of the first run that must not remain
+    std::set<std::string> changed;  // outputs rewritten with other content
+  } cases[] = {
+      {"one movie fewer, and movies of other numbers left over", kAnmModes,
+       [](const Workdir& w) {
+         std::string p = w.tmp.read("Normal_Modes.inp");
+         w.tmp.write("Normal_Modes.inp", p.replace(p.find("\n2\n"), 3, "\n1\n"));
+         w.tmp.write("1ubi_Mode31.pdb", "an earlier run\n");
+         w.tmp.write("ca76_Mode9.pml", "an earlier run\n");
+       },
+       0, {"1ubi_Mode8.pdb", "1ubi_Mode8.pml", "ca76_Mode8.pdb", "ca76_Mode8.pml"}, {}},
+      {"the modes turned off", kAnmModes,
+       [](const Workdir& w) { fs::remove(w.tmp.file("Normal_Modes.inp")); }, 0,
+       {"1ubi_Fluctuations.dat", "1ubi_Fluctuations.svg", "1ubi_Mode7.pdb", "1ubi_Mode7.pml",
+        "1ubi_Mode8.pdb", "1ubi_Mode8.pml", "1ubi_Modes.dat", "1ubi_Modes.log", "1ubi_Modes.nmd",
+        "1ubi_Nodes.dat", "ca76_Fluctuations.dat", "ca76_Fluctuations.svg", "ca76_Mode7.pdb",
+        "ca76_Mode7.pml", "ca76_Mode8.pdb", "ca76_Mode8.pml", "ca76_Modes.dat", "ca76_Modes.log",
+        "ca76_Modes.nmd", "ca76_Nodes.dat"},
+       {}},
+      {"two nodes in contact at one position", kAnmModes,
+       [](const Workdir& w) {
+         std::string p = w.tmp.read("1ubi.pdb");
+         const std::size_t first = p.find("  CA  MET A   1"), second = p.find("  CA  GLN A   2");
+         p.replace(second + 19, 24, p.substr(first + 19, 24));
+         w.tmp.write("1ubi.pdb", p);
+       },
+       1,
+       {"1ubi_Hessian.dat", "1ubi_Fluctuations.dat", "1ubi_Fluctuations.svg", "1ubi_Mode7.pdb",
+        "1ubi_Mode7.pml", "1ubi_Mode8.pdb", "1ubi_Mode8.pml", "1ubi_Modes.dat", "1ubi_Modes.log",
+        "1ubi_Modes.nmd", "1ubi_Nodes.dat"},
+       {"1ubi_Hessian.log"}},
+      {"the drawing not asked for", kAnm,
+       [](const Workdir& w) { fs::remove(w.tmp.file("Network_illustration.inp")); }, 0,
+       {"1ubi_network.py"}, {}},
+      {"the drawing refused", kAnm,
+       [](const Workdir& w) {
+         std::string p = w.tmp.read("Network_illustration.inp");
+         w.tmp.write("Network_illustration.inp", p.replace(p.find("\n2.5\n"), 5, "\n0.001\n"));
+       },
+       1, {"1ubi_network.py"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workdir w(c.program);
+    ASSERT_EQ(w.run().status, 0);
+    const std::set<std::string> first = w.left();
+    c.change(w);
+    // What the change plants beside the first run's outputs (movies of
+    // other numbers) counts as an output: it must go as well.
+    const ts::RunResult r = w.run();
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::set<std::string> want;
+    for (const std::string& name : first)
+      if (!c.gone.count(name)) want.insert(name);
+    EXPECT_EQ(w.left(), want);
+    for (const std::string& name : want) {
+      SCOPED_TRACE(name);
+      if (!c.changed.count(name)) {
+        EXPECT_TRUE(w.tmp.read(name) == expected(c.program, name));
+      }
+    }
+  }
+}
+
+TEST(Faults, ADeviceUnderAnOutputsNameIsWrittenInPlace) {
+  Workdir w(kAnm);
+  // A character device like /dev/null under the Hessian's name.
+  if (mknod(w.tmp.file("1ubi_Hessian.dat").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "cannot make a device node here";
+  w.inputs.insert("1ubi_Hessian.dat");
+  const ts::RunResult r = w.run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_character_file(w.tmp.file("1ubi_Hessian.dat")));
+  EXPECT_EQ(w.tmp.read("1ubi_Hessian.log"), expected(kAnm, "1ubi_Hessian.log"));
 }
 
 TEST(Faults, AFullDiskLeavesNoPartialOrStaleResult) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "anm/anm_fixture.hpp"
+#include "modes/Modes_Stage.hpp"
 #include "support/stop_check.hpp"
 #include "support/test_support.hpp"
 
@@ -162,7 +163,7 @@ TEST(ModesStage, ModesFoundBesideTheHessianAreThoseFoundAfterIt) {
     d.write("rand.xyz", nodes);
     d.write("Normal_Modes.inp", kModesInput);
     const ts::StopResult r =
-        ts::run_to_stop([] { EXPECT_TRUE(anm::hessian_xyz("rand", 15.0f, 1.0f)); });
+        ts::run_to_stop([] { EXPECT_EQ(anm::hessian_xyz("rand", 15.0f, 1.0f), anm::Outcome::complete); });
     ASSERT_FALSE(r.stopped) << r.notice;
     std::vector<std::string> files{r.console};
     for (const char* suffix : kOutputs) files.push_back(d.read(std::string("rand") + suffix));
@@ -213,7 +214,9 @@ TEST(ModesStage, ModesThatCannotBeFoundLeaveAMessageAndNoTables) {
   d.write("Normal_Modes.inp", "k\n6000\nm\n0\na\n1.0\nf\n10\n");
   d.write("many_Modes.dat", "a table of an earlier run\n");
   const auto r = d.run();
-  ASSERT_EQ(r.status, 0) << r.err;
+  // A structure without the modes asked for fails the batch.
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "Error! 1 of 1 structures of [PDBList.inp] produced no normal modes\n");
   EXPECT_NE(r.out.find("Error! No normal modes of [many]: modes: 6000 modes are nearly all of "
                        "the 5997 non-trivial modes; ask for fewer.\n"),
             std::string::npos)
@@ -221,6 +224,92 @@ TEST(ModesStage, ModesThatCannotBeFoundLeaveAMessageAndNoTables) {
   EXPECT_TRUE(d.has("many_Hessian.dat"));
   EXPECT_FALSE(d.has("many_Modes.dat"));
   EXPECT_FALSE(d.has("many_Nodes.dat"));
+}
+
+// Outputs that would not keep within their columns or their size, and a
+// solution that would not fit in memory, are refused before anything of the
+// stage is written: the message names what is at fault, the stage writes
+// nothing but its log, an earlier run's movie is gone, and the batch fails.
+TEST(ModesStage, OutputsBeyondTheirBoundsAreRefusedBeforeAnyIsWritten) {
+  // 50 nodes and one far away.
+  std::string far = anmtest::xyz(cube(50, 20.0, 3));
+  far.replace(0, far.find('\n'), "51");
+  far += "123456789.0 0 0\n";
+  std::vector<std::vector<double>> grid;  // 40,000 nodes, none in contact at cutoff 1
+  for (int i = 0; i < 40000; ++i) grid.push_back({2.0 * (i % 200), 2.0 * (i / 200), 0.0});
+  const struct {
+    const char* id;
+    std::string nodes;  // a node file, else 1UBI's CA atoms
+    const char* cutoff;
+    const char* modes;
+    std::string message;
+  } cases[] = {
+      {"1ubi", {}, "15", "k\n12\nm\n2\na\n1000\nf\n10\n",
+       "the movie of mode 7 would move node 76 to x = -4717.751, beyond the columns of a PDB "
+       "coordinate (F8.3): give a smaller movie amplitude in [Normal_Modes.inp]"},
+      {"1ubi", {}, "15", "k\n30\nm\n30\na\n1\nf\n9999\n",
+       "its 30 mode movies of 9999 frames would hold 23397660 records (about 1.9 GB), more than "
+       "16000000: ask fewer movies or frames in [Normal_Modes.inp]"},
+      {"far1", far, "15", "k\n5\nm\n0\na\n1\nf\n10\n",
+       "node 51 lies at x = 123456789.000, beyond the columns of the node table (F15.6)"},
+      {"grid", anmtest::xyz(grid), "1", "k\n100000\nm\n0\na\n1\nf\n10\n", "GB of memory, more than the "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    AnmDir d;
+    if (c.nodes.empty()) {
+      ubiquitin(d, c.modes);
+    } else {
+      d.list({c.id});
+      d.write(std::string(c.id) + ".xyz", c.nodes);
+      d.write("Normal_Modes.inp", c.modes);
+    }
+    d.params(c.cutoff, "1");
+    const std::string id = c.id;
+    d.write(id + "_Mode7.pdb", "an earlier run's movie\n");
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "Error! 1 of 1 structures of [PDBList.inp] produced no normal modes\n");
+    const std::string line = "Error! No normal modes of [" + id + "]: ";
+    const std::size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.substr(at, r.out.find('\n', at) - at).find(c.message), std::string::npos)
+        << r.out.substr(at, 300);
+    EXPECT_TRUE(d.has(id + "_Hessian.dat"));
+    EXPECT_NE(d.read(id + "_Modes.log").find(c.message), std::string::npos);
+    for (const char* suffix : kOutputs) {
+      if (std::string(suffix) == "_Modes.log") continue;
+      EXPECT_FALSE(d.has(id + suffix)) << suffix;
+    }
+  }
+}
+
+// The estimate that refuses a solution too large for the machine and
+// announces a long one: the everyday sizes are short and small, the sizes
+// that run for minutes or need gigabytes are not (a random network at
+// protein density has about 37 neighbours a node at cutoff 15).
+TEST(ModesStage, TheSolutionsCostIsEstimatedBeforeItStarts) {
+  const struct {
+    int64_t nodes;
+    int32_t modes;
+    bool long_one;
+    double low_gb, high_gb;  // the peak memory's bounds
+  } cases[] = {
+      {76, 20, false, 0.0, 0.01},         // dense
+      {3000, 20, false, 0.0, 0.1},        // 0.3 s
+      {3000, 500, true, 0.1, 0.4},        // 46 s, 184 MB measured
+      {14640, 20, false, 0.05, 0.5},      // 6-20 s
+      {100000, 20, true, 0.3, 3.0},       // 80-100 s
+      {20000, 5000, true, 10.0, 30.0},    // tens of minutes
+      {40000, 100000, true, 500.0, 2000.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nodes) + " nodes, " + std::to_string(c.modes) + " modes");
+    const modes::SolutionCost cost = modes::solution_cost(c.nodes, 37 * c.nodes, c.modes);
+    EXPECT_EQ(cost.operations > modes::kLongSolution, c.long_one) << cost.operations;
+    EXPECT_GE(cost.bytes / 1e9, c.low_gb);
+    EXPECT_LE(cost.bytes / 1e9, c.high_gb);
+  }
 }
 
 TEST(ModesStage, ParameterErrorsNameTheFileTheRecordAndTheValue) {
