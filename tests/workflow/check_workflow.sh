@@ -49,7 +49,7 @@ run >"$tmp/snakemake.log" 2>&1 || { cat "$tmp/snakemake.log"; fail "the workflow
 grep -v '^iso6' "$tmp/out/summary.tsv" > "$tmp/summary_but_iso6.tsv"
 diff -u "$src/tests/workflow/expected_summary.tsv" "$tmp/summary_but_iso6.tsv" || fail "summary.tsv differs"
 # The structure whose modes failed is not ok, whatever the program's status.
-grep -q '^iso6	6000	0	failed (exit [0-9]*[,)].*Error! No normal modes of \[iso6\]' "$tmp/out/summary.tsv" ||
+grep -q '^iso6	6000	0	failed (exit 1): Error! No normal modes of \[iso6\]' "$tmp/out/summary.tsv" ||
   { cat "$tmp/out/summary.tsv"; fail "the structure without its modes is not reported failed"; }
 # The gathered outputs are those of a run of the program alone.
 cmp -s "$tmp/out/results/1ubi_Hessian.dat" "$src/tests/e2e/expected/anm/1ubi_Hessian.dat" ||
