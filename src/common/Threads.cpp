@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
@@ -13,15 +14,37 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace rec {
 
 namespace {
 
+// The CPUs the calling thread may run on: its affinity mask, which taskset,
+// numactl and batch schedulers narrow (the hardware threads of the machine
+// are more).  The mask may name more CPUs than a cpu_set_t holds, so the set
+// grows until the kernel's mask fits.  0 when it cannot be read.
+int allowed_cpus() {
+  for (std::size_t cpus = CPU_SETSIZE; cpus <= (std::size_t{1} << 22); cpus *= 2) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (set == nullptr) return 0;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    const bool read = ::sched_getaffinity(0, size, set) == 0;
+    const int err = errno;
+    const int count = read ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (read || err != EINVAL) return count;
+  }
+  return 0;
+}
+
 int default_thread_count() {
-  const unsigned hardware = std::thread::hardware_concurrency();
-  int n = hardware == 0 ? 1 : static_cast<int>(hardware);
+  int n = allowed_cpus();
+  if (n <= 0) {
+    const unsigned hardware = std::thread::hardware_concurrency();
+    n = hardware == 0 ? 1 : static_cast<int>(hardware);
+  }
   if (const char* env = std::getenv("OMP_NUM_THREADS")) {
     // The first entry of a list such as "4,2" caps this level.
     const std::string_view s(env);

@@ -11,8 +11,9 @@
 
 namespace rec {
 
-// Threads of the parallel stages: every hardware thread, capped by a positive
-// OMP_NUM_THREADS in the environment (read once); at least 1.  With 1 every
+// Threads of the parallel stages: one for every CPU the process may run on
+// (its CPU affinity mask, as taskset or a batch scheduler sets it), capped by
+// a positive OMP_NUM_THREADS in the environment (both read once); at least 1.  With 1 every
 // stage runs on the calling thread alone.  Inside run_beside, the share of
 // the calling task.
 int thread_count();

@@ -8,23 +8,26 @@ const rec::Usage& usage() {
       {"Builds a transition pathway between two conformations A and B of one molecule: keeps",
        "the node atoms both share, moves each end along its deformation vectors, bridges the",
        "gap in a straight line, cuts it into steps one RMSD interval apart and, after one",
-       "confirmation (Y/N on standard input), writes the trajectory, a PyMOL movie, the",
-       "two-state elastic-network energy of every step and the highest-energy step."},
+       "confirmation (Y/N on standard input, or --yes), writes the trajectory, a PyMOL movie,",
+       "the two-state elastic-network energy of every step and the highest-energy step."},
       {{"Transition_Pathway.inp", "identifiers A and B, iterations NN, RMSD interval, first MODEL"},
        {"PDB Nodes Atoms.inp", "the node atom names, columns 1-4, ended by ===="},
-       {"A.pdb, B.pdb", "the two structures"},
+       {"A.pdb", "the first structure"},
+       {"B.pdb", "the second structure"},
        {"Energy_Function.inp", "spring constant, cutoff, coupling, energy offset"}},
-      {{"[A]_DfmVector_Iteration01.xyz", "deformation vectors of A, one file per iteration"},
-       {"[B]_DfmVector_Iteration01.xyz", "deformation vectors of B (01 up to NN; none for NN 0)"}},
-      {{"A_Sequence.dat, B_Sequence.dat", "the node numbering of each structure"},
+      {{"[A]_DfmVector_IterationNN.xyz", "deformation vectors of A, 01 up to NN (deformation_vectors writes them)"},
+       {"[B]_DfmVector_IterationNN.xyz", "deformation vectors of B (none for NN 0)"}},
+      {{"A_Sequence.dat", "the node numbering of A"},
+       {"B_Sequence.dat", "the node numbering of B"},
        {"[A-B]_Transition Trajectory.pdb", "the pathway, one MODEL per step"},
        {"[A-B]_Transition Trajectory.pml", "the PyMOL movie of the trajectory"},
        {"[A-B]_Energy Evaluation[NN].dat", "the energy of every step"},
        {"[A-B]_Energy Evaluation[NN].svg", "the plot of that table, the top-energy step marked"},
        {"[A-B]_TopEngStruc.pdb", "the highest-energy step"}},
+      {{kYesOption, "answers the confirmation Y: standard input is not read"}},
       {{"0", "normal end, or the confirmation answered N"},
        {"1", "an error stop"},
-       {"2", "an argument other than --help, -h or --version"}}};
+       {"2", "an argument other than --yes, --help, -h or --version"}}};
   return u;
 }
 

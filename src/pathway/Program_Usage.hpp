@@ -1,9 +1,11 @@
-// What pathway tells a user about itself: --help and the list of the files
-// it needs.
+// What pathway tells a user about itself: --help, its option and the list
+// of the files it needs.
 #pragma once
 
 #include "common/Usage.hpp"
 
 namespace tp {
 const rec::Usage& usage();
+// The option that answers the confirmation Y.
+inline constexpr std::string_view kYesOption = "--yes";
 }

@@ -140,16 +140,21 @@ static void remove_outputs(const std::string& first_id, const std::string& secon
   }
 }
 
-void confirm() {
+void confirm(Confirmation how) {
+  static constexpr std::string_view question = "Do you want to continue? (Y/N)";
   rec::OutFile& con = rec::OutFile::console();
   con.write("(A)", {std::string(29, ' ')});
-  con.write("(A)", {"Do you want to continue? (Y/N)"});
+  if (how == Confirmation::yes) {
+    con.write("(A)", {rec::join({question, " Y"})});
+    return;
+  }
+  con.write("(A)", {question});
   std::string answer;
   rec::InFile::console().read("(A1)", {rec::Target(answer, 1)});
   if (answer[0] == 'N' || answer[0] == 'n') rec::stop();
 }
 
-void transition_pathway() {
+void transition_pathway(Confirmation how) {
   // The run parameters.
   RunParameters p;
   read_parameters(p);
@@ -161,8 +166,14 @@ void transition_pathway() {
   for (int32_t i = 1; i <= p.iteration_count; ++i)
     for (const std::string& id : {p.first_id, p.second_id}) {
       const std::string name = deformation_file(id, i);
-      rec::note_if_missing(usage(), name);
-      rec::InFile{name};
+      const bool present = rec::note_if_missing(usage(), name);
+      try {
+        rec::InFile{name};
+      } catch (rec::Stop& stop) {
+        // A missing one: the message says where such files come from.
+        if (!present) stop.notice += ": deformation_vectors writes it";
+        throw;
+      }
     }
 
   // Both structures.
@@ -200,7 +211,7 @@ void transition_pathway() {
   plan_steps(p.rmsd_interval, min_rmsd, rmsd_table, p.iteration_count, common_count, step_count);
 
   // The confirmation, then the earlier run's outputs of the pair removed.
-  confirm();
+  confirm(how);
   remove_outputs(p.first_id, p.second_id, p.iteration_count);
 
   // The intermediate structures.

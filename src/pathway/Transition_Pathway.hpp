@@ -30,10 +30,15 @@ void read_deformations(const std::string& first_id, const std::string& second_id
 void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_table,
                 int32_t iteration_count, int32_t common_count, int32_t& step_count);
 
-// Asks whether to go on; the answer N (or n) ends the run.
-void confirm();
+// How the confirmation is answered: from standard input, or Y given on the
+// command line (--yes).
+enum class Confirmation { ask, yes };
+
+// Asks whether to go on; the answer N (or n) ends the run.  Answered yes,
+// the question is printed with its answer Y, and standard input is not read.
+void confirm(Confirmation how = Confirmation::ask);
 
 // The whole run; ends through a stop.
-[[noreturn]] void transition_pathway();
+[[noreturn]] void transition_pathway(Confirmation how = Confirmation::ask);
 
 }  // namespace tp

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   if (const int status = rec::handle_arguments(tp::usage(), argc, argv); status >= 0) return status;
   try {
-    tp::transition_pathway();
+    tp::transition_pathway(rec::option_given(argc, argv, tp::kYesOption) ? tp::Confirmation::yes
+                                                                   : tp::Confirmation::ask);
   } catch (const rec::Stop& stop) {
     return rec::finish(stop);
   }

@@ -3,6 +3,8 @@
 // run at the same chunk as on one thread.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -158,6 +160,42 @@ TEST(ParallelChunksDeathTest, AForkedChildRunsOnThreadsOfItsOwn) {
         std::exit(std::count(child.begin(), child.end(), 1) == 100 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// The default count is the number of CPUs the process may run on (what
+// `taskset -c 0-1` or a batch scheduler leaves it), not every hardware
+// thread of the machine; a positive OMP_NUM_THREADS caps it.  Each case runs
+// in a child with two CPUs, so that the mask and the environment stay there.
+TEST(ThreadsDeathTest, TheDefaultCountIsTheCpusOfTheAffinityMaskCappedByOmpNumThreads) {
+  cpu_set_t mask, two;
+  CPU_ZERO(&mask);
+  CPU_ZERO(&two);
+  if (sched_getaffinity(0, sizeof mask, &mask) != 0) GTEST_SKIP() << "the CPU mask is not readable";
+  int found = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && found < 2; ++cpu)
+    if (CPU_ISSET(cpu, &mask)) {
+      CPU_SET(cpu, &two);
+      ++found;
+    }
+  if (found < 2) GTEST_SKIP() << "fewer than two CPUs";
+  const struct {
+    const char* omp;  // OMP_NUM_THREADS, or unset
+    int threads;
+  } cases[] = {{nullptr, 2}, {"1", 1}, {"8", 2}, {"1,4", 1}, {"0", 2}, {"none", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.omp ? c.omp : "unset");
+    EXPECT_EXIT(
+        {
+          if (sched_setaffinity(0, sizeof two, &two) != 0) std::exit(100);
+          if (c.omp)
+            ::setenv("OMP_NUM_THREADS", c.omp, 1);
+          else
+            ::unsetenv("OMP_NUM_THREADS");
+          rec::set_thread_count(0);
+          std::exit(rec::thread_count());
+        },
+        testing::ExitedWithCode(c.threads), "");
+  }
 }
 
 TEST(Threads, RunBesideRunsBothTasksAtOnceOnTheirShareOfTheThreads) {
