@@ -34,7 +34,7 @@ const rec::Usage& usage() {
        {"ID_ModeM.pml", "the PyMOL script that plays it"}},
       {},
       {{"0", "normal end"},
-       {"1", "an error stop, or a structure of the list left without ID_Hessian.dat"},
+       {"1", "an error stop, or a structure of the list left without ID_Hessian.dat or its modes"},
        {"2", "an argument other than --help, -h or --version"}}};
   return u;
 }
