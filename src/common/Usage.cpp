@@ -72,7 +72,7 @@ int handle_arguments(const Usage& u, int argc, const char* const* argv) {
   }
   rec::OutFile& err = rec::OutFile::error();
   const std::string_view bad = (arg == "--help" || arg == "-h" || arg == "--version") ? argv[2] : arg;
-  err.record(rec::join({u.program, ": unknown argument [", bad, "]"}));
+  err.record(rec::join({u.program, ": unknown argument [", rec::shown(bad), "]"}));
   err.record(usage_line(u));
   err.record(rec::join({"Run '", u.program, " --help' for the files it reads and writes."}));
   return kUsageStatus;

@@ -67,10 +67,7 @@ void read_settings(Settings& s) {
   s.superpose = flag == 1;
   labels();
   in.read("(A4)", {rec::Target(s.source_id, 4)});
-  if (s.superpose && !pdb::file_safe_identifier(s.source_id))
-    bad("the structure identifier can not stand in a file name (use letters, digits, _ - and . "
-        "only)",
-        s.source_id);
+  if (s.superpose) tp::check_identifier(in, s.source_id);
   in.close();
 }
 
@@ -153,7 +150,7 @@ void deformation_vectors(ModeSolver solver) {
   // The settings after their labels: cutoff and force constant F8.3, the
   // number of modes I4; then the step fraction F6.3 and the largest step F8.3.
   con.write("(A,F8.3,A,F8.3,A,I4,A)",
-            {"   cutoff", s.step.cutoff, ", force constant", s.step.gamma, ", the", 
+            {"   cutoff", s.step.cutoff, ", force constant", s.step.gamma, ", the",
              s.step.modes_considered, " lowest non-trivial modes considered"});
   con.write("(A,F6.3,A,F8.3)",
             {"   step fraction", s.step.step_fraction, ", largest step RMSD", s.step.max_step_rmsd});

@@ -146,6 +146,7 @@ TEST_F(DeformationRun, AMissingResidueLeavesItsNodeOutOfEveryFile) {
 
 TEST_F(DeformationRun, WithoutSuperpositionTheSecondStructureIsUsedAsItStands) {
   values.superpose = "0";
+  values.source = "    ";  // not used, so a blank one is no fault
   dir.write("Deformation_Vectors.inp", dvt::settings(values));
   dir.write("Transition_Pathway.inp", dvt::pathway_parameters("ubqA", "ubqB", "1", "0.25"));
   const ts::RunResult r = run();
@@ -162,9 +163,11 @@ TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
     std::string pathway_file, settings_file;
     const char* message;
   };
-  dvt::DvValues bad_fraction, same_copy;
+  dvt::DvValues bad_fraction, same_copy, blank_source, escaped_source;
   bad_fraction.fraction = "1.5";
   same_copy.source = "ubqS";
+  blank_source.source = "    ";
+  escaped_source.source = "u\x1b[m";
   const std::string dv_ok = dvt::settings(values);
   const Case cases[] = {
       {"no iteration", dvt::pathway_parameters("ubqA", "ubqS", "0", "0.25"), dv_ok,
@@ -184,6 +187,16 @@ TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
        "most 1 : 1.500000\n"},
       {"a copy over its source", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"),
        dvt::settings(same_copy), "its superposed copy would overwrite it"},
+      // The structure to superpose is refused as pathway refuses its own,
+      // blank or not, and shown escaped.
+      {"a blank structure to superpose", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"),
+       dvt::settings(blank_source),
+       "Error! The structure identifier [    ] on line 21 of [Deformation_Vectors.inp] can not "
+       "stand in a file name: use letters, digits, _ - and . only.\n"},
+      {"a control byte in the structure to superpose",
+       dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"), dvt::settings(escaped_source),
+       "Error! The structure identifier [u\\x1b[m] on line 21 of [Deformation_Vectors.inp] can "
+       "not stand in a file name: use letters, digits, _ - and . only.\n"},
   };
   for (const Case& c : cases) {
     ts::TempDir d;
