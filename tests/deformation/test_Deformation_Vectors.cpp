@@ -7,7 +7,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "deformation/Deformation_Vectors.hpp"
 #include "dv_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -218,6 +220,42 @@ TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
     for (const auto& e : fs::directory_iterator(d.path())) (void)e, ++files;
     EXPECT_EQ(files, 5u) << c.what << ": an output was written";
   }
+}
+
+// A stand-in network of as many non-trivial modes as asked for, no zero
+// mode, all of them along the first coordinate of node 1 with eigenvalues 1,
+// 2, 3, ...: the same overlap each, so that 0.81 of them are chosen.
+modes::ModeSet many_modes(const std::vector<double>& x, const std::vector<double>&,
+                          const std::vector<double>&, float, float, int32_t nontrivial) {
+  modes::ModeSet m;
+  const std::size_t dim = 3 * x.size();
+  m.node_count = static_cast<int32_t>(x.size());
+  m.vectors.assign(dim * static_cast<std::size_t>(nontrivial), 0.0);
+  for (int32_t k = 0; k < nontrivial; ++k) {
+    m.values.push_back(k + 1.0);
+    m.vectors[static_cast<std::size_t>(k) * dim] = 1.0;
+  }
+  return m;
+}
+
+TEST_F(DeformationRun, CountsOfTenThousandModesOrMoreTakeTheColumnsTheyNeed) {
+  values.modes = "12500";
+  dir.write("Deformation_Vectors.inp", dvt::settings(values));
+  dir.write("Transition_Pathway.inp", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"));
+  ts::StopResult r;
+  {
+    ts::ScopedCwd in(dir.path());
+    r = ts::run_to_stop([] { dv::deformation_vectors(&many_modes); });
+  }
+  ASSERT_EQ(r.status, 0) << r.notice;
+  EXPECT_NE(r.console.find("   cutoff  15.000, force constant   1.000, the12500 lowest non-trivial "
+                           "modes considered\n"),
+            std::string::npos);
+  // 10125 of 12500 reach 0.9 of the cumulative overlap; the mode numbers
+  // keep their I10 field.
+  EXPECT_NE(r.console.find("\n  10125 of12500 modes, cumulative overlap"), std::string::npos);
+  EXPECT_NE(r.console.find("\n     10125   10125.00000"), std::string::npos);
+  EXPECT_EQ(r.console.find('*'), std::string::npos);
 }
 
 TEST_F(DeformationRun, RefusesAnExistingFileForOtherNodes) {
