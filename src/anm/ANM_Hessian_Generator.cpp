@@ -16,18 +16,6 @@
 
 namespace anm {
 
-std::string shown_identifier(std::string_view pdb_id) {
-  std::string shown;
-  for (char c : pdb_id) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 32 && u < 127)
-      shown += c;
-    else
-      shown += rec::join({"<", int_text(u), ">"});
-  }
-  return shown;
-}
-
 void anm_hessian_generator() {
   auto& console = rec::OutFile::console();
 
@@ -58,7 +46,7 @@ void anm_hessian_generator() {
   int64_t failed = 0, incomplete = 0;
   for (const std::string& id : ids) {
     if (!pdb::file_safe_identifier(id)) {
-      console.write("(3A)", {"Error! Identifier [", shown_identifier(rec::trim(id)),
+      console.write("(3A)", {"Error! Identifier [", rec::shown(rec::trim(id)),
                              "] holds a character other than letters, digits, _ - and . : skipped"});
       ++failed;
       continue;

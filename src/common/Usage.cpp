@@ -52,7 +52,7 @@ bool is_option(const Usage& u, std::string_view arg) {
 
 int refuse(const Usage& u, std::string_view bad) {
   rec::OutFile& err = rec::OutFile::error();
-  err.record(rec::join({u.program, ": unknown argument [", bad, "]"}));
+  err.record(rec::join({u.program, ": unknown argument [", rec::shown(bad), "]"}));
   for (const std::string& line : usage_lines(u)) err.record(line);
   err.record(rec::join({"Run '", u.program, " --help' for the files it reads and writes."}));
   return kUsageStatus;

@@ -68,8 +68,13 @@ bool same(std::string_view a, std::string_view b);
 // Without its trailing blanks.
 std::string_view trim(std::string_view s);
 
-// Input text as it stands in a message: control bytes and DEL escaped as
-// \xHH (ESC is \x1b), every other byte as it is.
+// Outside text as it stands in a message (the one rule of every message that
+// quotes a file's text, a name or a value read): every byte of a C0 control
+// (0x00-0x1F), of DEL, of a C1 control (0x80-0x9F alone, or U+0080-U+009F as
+// UTF-8, 0xC2 0x80-0x9F) and every byte that is not part of well-formed UTF-8
+// (overlong forms, surrogates, sequences cut short, bytes above 0xF4) as
+// \xHH (ESC is \x1b); a backslash as \\, so that a shown text stands for
+// one text only; every other character, multi-byte ones too, as it is.
 std::string shown(std::string_view s);
 
 // An integer as its decimal digits, with a minus sign when negative and no

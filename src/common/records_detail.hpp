@@ -39,6 +39,8 @@ void append_int(std::string& out, int64_t v);
 std::string quoted(std::string_view v);
 // The reason of a failed system call, for a diagnostic.
 std::string reason(int err);
+// "Fatal: NAME: write failed: WHY", the name shown escaped.
+std::string write_failed_text(std::string_view name, std::string_view why);
 // The text of an edit item.
 std::string node_text(const Node& n);
 

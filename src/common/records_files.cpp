@@ -131,7 +131,7 @@ OutFile::~OutFile() {
   std::string ignored;
   console.flush_raw(ignored);  // what the console holds comes first
   try {
-    error_line("Fatal: " + name_ + ": write failed: " + why);
+    error_line(write_failed_text(name_, why));
   } catch (...) {
   }
   console.lost_ = true;
@@ -205,7 +205,7 @@ bool OutFile::flush_raw(std::string& why) noexcept {
 }
 
 void OutFile::write_failed(const std::string& why) {
-  std::string m = "Fatal: " + name_ + ": write failed: " + why;
+  std::string m = write_failed_text(name_, why);
   if (owned_) discard();
   throw Stop{1, std::move(m)};
 }
@@ -237,20 +237,20 @@ void OutFile::close() {
       const int err = errno;
       fd_ = -1;
       if (!temp_.empty()) ::unlink(temp_.c_str());
-      throw Stop{1, "Fatal: " + name_ + ": write failed: " + reason(err)};
+      throw Stop{1, write_failed_text(name_, reason(err))};
     }
     fd_ = -1;
     if (!temp_.empty() && ::rename(temp_.c_str(), name_.c_str()) != 0) {
       const int err = errno;
       ::unlink(temp_.c_str());
-      throw Stop{1, "Fatal: " + name_ + ": write failed: " + reason(err)};
+      throw Stop{1, write_failed_text(name_, reason(err))};
     }
   }
 }
 
 void OutFile::check_open() {
   if (fd_ < 0) stop_error("Write to an output file that is not open" +
-                          (name_.empty() ? std::string() : ": " + name_));
+                          (name_.empty() ? std::string() : ": " + shown(name_)));
 }
 
 void OutFile::written() {
@@ -369,7 +369,7 @@ bool InFile::fill_line() {
 
 bool InFile::next(std::string_view& line) {
   if (!open_) stop_error("Read from an input file that is not open" +
-                         (name_.empty() ? std::string() : ": " + name_));
+                         (name_.empty() ? std::string() : ": " + shown(name_)));
   if (console_) {
     // Fetch until a whole line (or the end of input) is in hand.
     while (data_.find('\n', pos_) == std::string::npos && fill_line()) {

@@ -26,6 +26,10 @@ std::string reason(int err) {
   return s;
 }
 
+std::string write_failed_text(std::string_view name, std::string_view why) {
+  return join({"Fatal: ", shown(name), ": write failed: ", why});
+}
+
 void error_line(std::string_view text) noexcept {
   std::string line;
   try {
@@ -57,7 +61,7 @@ void stop_error(std::string_view message) { throw Stop{1, std::string(message)};
 void fatal(std::string_view file, int64_t record, std::string_view operation,
            std::string_view detail) {
   std::string m = "Fatal: ";
-  m += file;
+  m += shown(file);
   if (record > 0) {
     m += ", record ";
     detail::append_int(m, record);
@@ -77,7 +81,7 @@ int finish() noexcept {
   bool lost = std::exchange(console.lost_, false);
   if (!console.flush_raw(why)) {
     try {
-      detail::error_line("Fatal: " + console.name_ + ": write failed: " + why);
+      detail::error_line(detail::write_failed_text(console.name_, why));
     } catch (...) {
     }
     lost = true;

@@ -32,6 +32,13 @@ std::string value_text(float v) {
   return b == std::string::npos ? t : std::string(rec::trim(t.substr(b, t.find('\n') - b)));
 }
 
+// A count of modes in the 4 columns of an I4 field, or in as many as its
+// digits need (where I4 would print ****).
+std::string count_text(int32_t v) {
+  const std::string t = rec::int_text(v);
+  return std::string(t.size() < 4 ? 4 - t.size() : 0, ' ') + t;
+}
+
 }  // namespace
 
 void read_settings(Settings& s) {
@@ -67,10 +74,7 @@ void read_settings(Settings& s) {
   s.superpose = flag == 1;
   labels();
   in.read("(A4)", {rec::Target(s.source_id, 4)});
-  if (s.superpose && !pdb::file_safe_identifier(s.source_id))
-    bad("the structure identifier can not stand in a file name (use letters, digits, _ - and . "
-        "only)",
-        s.source_id);
+  if (s.superpose) tp::check_identifier(in, s.source_id);
   in.close();
 }
 
@@ -151,10 +155,11 @@ void deformation_vectors(ModeSolver solver) {
   con.write("(A)", {rec::join({" Adaptive elastic-network steps over ", rec::int_text(n),
                                " common nodes:"})});
   // The settings after their labels: cutoff and force constant F8.3, the
-  // number of modes I4; then the step fraction F6.3 and the largest step F8.3.
-  con.write("(A,F8.3,A,F8.3,A,I4,A)",
-            {"   cutoff", s.step.cutoff, ", force constant", s.step.gamma, ", the", 
-             s.step.modes_considered, " lowest non-trivial modes considered"});
+  // number of modes in 4 columns or more; then the step fraction F6.3 and the
+  // largest step F8.3.
+  con.write("(A,F8.3,A,F8.3,3A)",
+            {"   cutoff", s.step.cutoff, ", force constant", s.step.gamma, ", the",
+             count_text(s.step.modes_considered), " lowest non-trivial modes considered"});
   con.write("(A,F6.3,A,F8.3)",
             {"   step fraction", s.step.step_fraction, ", largest step RMSD", s.step.max_step_rmsd});
   con.write(rmsd_line, {"   initial gap         : ", initial});
@@ -193,12 +198,13 @@ void deformation_vectors(ModeSolver solver) {
       write_deformation(file, common_nodes, a, step, written);
       const tp::CoordSet before = moving;
       for (std::size_t q = 0; q < moving.size(); ++q) moving[q] = moving[q] + written[q];
-      // "  " 1-2, chosen 3-6 I4, " of" 7-9, considered 10-13 I4, the text,
-      // the two cumulative overlaps F7.4 each.
-      con.write("(A,I4,A,I4,A,F7.4,A,F7.4)",
-                {"  ", static_cast<int32_t>(report.chosen.size()), " of", report.considered,
-                 " modes, cumulative overlap", report.cumulative_overlap, " of",
-                 report.considered_overlap});
+      // "  ", the chosen and the considered modes in 4 columns or more (1-13
+      // for counts below 10000: chosen 3-6, " of" 7-9, considered 10-13), the
+      // text, the two cumulative overlaps F7.4 each.
+      con.write("(5A,F7.4,A,F7.4)",
+                {"  ", count_text(static_cast<int32_t>(report.chosen.size())), " of",
+                 count_text(report.considered), " modes, cumulative overlap",
+                 report.cumulative_overlap, " of", report.considered_overlap});
       con.write(mode_head, {"      mode    eigenvalue   overlap"});
       for (const ChosenMode& m : report.chosen)
         con.write(mode_line, {m.number, m.eigenvalue, m.overlap});

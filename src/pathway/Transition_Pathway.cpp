@@ -28,12 +28,20 @@ const char* const kParameterFile = "Transition_Pathway.inp";
   rec::stop_with_console_line(pieces);
 }
 
-void read_identifier(rec::InFile& in, std::string& id) {
-  in.read("(A4)", {rec::Target(id, 4)});
+}  // namespace
+
+void check_identifier(const rec::InFile& in, std::string_view id) {
   if (rec::trim(id).empty() || !pdb::file_safe_identifier(id))
     refuse({"Error! The structure identifier [", rec::shown(id), "] on line ",
-            rec::int_text(in.record_number()), " of [", kParameterFile,
+            rec::int_text(in.record_number()), " of [", in.name(),
             "] can not stand in a file name: use letters, digits, _ - and . only."});
+}
+
+namespace {
+
+void read_identifier(rec::InFile& in, std::string& id) {
+  in.read("(A4)", {rec::Target(id, 4)});
+  check_identifier(in, id);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/records.hpp"
 #include "pathway/Program_Usage.hpp"
 #include "pathway/types.hpp"
 
@@ -15,6 +16,10 @@ namespace tp {
 // file-safe (pdb::file_safe_identifier) and not blank.
 // `program` names the files a run needs when the file is missing.
 void read_parameters(RunParameters& p, const rec::Usage& program = usage());
+
+// Refuses, with a console error line naming the record of `in` just read, a
+// structure identifier that is blank or not file-safe.
+void check_identifier(const rec::InFile& in, std::string_view id);
 
 // The deformation vector file of structure `id` for an iteration:
 // "[ID]_DfmVector_IterationNN.xyz".

@@ -122,10 +122,10 @@ class ReadNotes {
 
   static std::string where(const detail::AtomRecord& atom, int32_t model) {
     std::string residue = detail::int_text(atom.residue);
-    if (atom.icode != ' ') residue += atom.icode;
+    if (atom.icode != ' ') residue += rec::shown(std::string_view(&atom.icode, 1));
     return rec::join({"model ", detail::int_text(model), ", chain ",
-                      std::string_view(&atom.chain, 1), ", residue ", residue, ", atom ",
-                      detail::quoted(atom.atom_name)});
+                      rec::shown(std::string_view(&atom.chain, 1)), ", residue ", residue,
+                      ", atom ", detail::quoted(atom.atom_name)});
   }
 
   void flush_residue() {
@@ -201,7 +201,7 @@ void readpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
                              " (atoms ahead of the first MODEL record belong to model 1)"}));
         }
         in.fail("reading the ATOM record",
-                rec::join({"chain \"", std::string_view(&atom.chain, 1), "\" residue ",
+                rec::join({"chain \"", rec::shown(std::string_view(&atom.chain, 1)), "\" residue ",
                            int_text(atom.residue),
                            " lies outside the scanned range (the file changed since the scan)"}));
       }

@@ -67,10 +67,11 @@ using rec::int_text;
 // A warning of a load: one line on the error stream, never in a log.
 void warn(std::initializer_list<std::string_view> pieces);
 
-// An atom name or residue name in double quotes, blanks kept.
+// An atom name or residue name in double quotes, blanks kept, as messages
+// show outside text.
 template <std::size_t N>
 std::string quoted(const std::array<char, N>& name) {
-  return rec::join({"\"", std::string_view(name.data(), N), "\""});
+  return rec::join({"\"", rec::shown(std::string_view(name.data(), N)), "\""});
 }
 
 // The console line of a structure file that does not exist (copied to the

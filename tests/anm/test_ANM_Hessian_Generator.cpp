@@ -102,7 +102,12 @@ TEST(AnmDriver, IdentifiersThatCannotBeFileNamesAreSkipped) {
     const char* shown;
   };
   for (const Case& c : {Case{"../x", "../x"}, Case{"a/b", "a/b"}, Case{"1 ab", "1 ab"},
-                        Case{" 1ab", " 1ab"}, Case{"1'ab", "1'ab"}, Case{"1a\tb", "1a<9>b"}}) {
+                        Case{" 1ab", " 1ab"}, Case{"1'ab", "1'ab"},
+                        // Shown by the one escape rule of the messages; the
+                        // identifier is columns 1-4, bytes, and may cut a character.
+                        Case{"1a\tb", "1a\\x09b"}, Case{"1\x1b[m", "1\\x1b[m"},
+                        Case{"a\xc2\x9b", "a\\xc2\\x9b"}, Case{"\xc3\xa9t", "\xc3\xa9t"},
+                        Case{"ab\xe2\x82\xac", "ab\\xe2\\x82"}, Case{"a\\b", "a\\\\b"}}) {
     SCOPED_TRACE(c.id);
     AnmDir d;
     d.list({c.id, "twon"});
@@ -115,6 +120,34 @@ TEST(AnmDriver, IdentifiersThatCannotBeFileNamesAreSkipped) {
                   "] holds a character other than letters, digits, _ - and . : skipped");
     EXPECT_TRUE(d.has("twon_Hessian.dat"));
   }
+}
+
+// The structure library's warnings quote the structure file's text by the
+// one escape rule of the messages.
+TEST(AnmDriver, StructureWarningsShowTheFilesTextEscaped) {
+  AnmDir d;
+  d.list({"esc1"});
+  d.params("5.0", "1.0");
+  d.node_atoms();
+  // Residues outside the table named with ESC, with DEL and a raw C1 byte,
+  // and with a C1 control as UTF-8; residue 2 twice, the second time with
+  // a BEL as its insertion code.
+  d.write("esc1.pdb", ts::atom({}) + ts::atom({.residue = "\x1b[m", .number = 3, .x = 4}) +
+                          ts::atom({.residue = "\x7f\x85Z", .number = 5, .x = 8}) +
+                          ts::atom({.residue = "A\xc2\x9b", .number = 4, .x = 6}) +
+                          ts::atom({.number = 2, .x = 2}) +
+                          ts::atom({.number = 2, .x = 3, .icode = '\a'}));
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.err,
+            "Warning! [esc1.pdb]: 1 atoms replaced by an atom of the same name in a residue of the "
+            "same number with another insertion code (column 27), first at model 1, chain A, "
+            "residue 2\\x07, atom \" CA \"; such residues share one residue number in the "
+            "structure.\n"
+            "Warning! [esc1.pdb]: residues skipped with their node atoms, as HETATM records or names "
+            "outside the residue table (name, residues): \"\\x1b[m\" 1, \"A\\xc2\\x9b\" 1, "
+            "\"\\x7f\\x85Z\" 1.\n"
+            "Normal end.\n");
 }
 
 TEST(AnmDriver, ExitStatusZeroOnlyWhenEveryIdentifierHasItsHessian) {

@@ -127,6 +127,45 @@ TEST(TextValues, PadJoinCompareTrim) {
   EXPECT_EQ(rec::trim("  "), "");
 }
 
+// The one escape rule of every message that quotes outside text.
+TEST(TextValues, ShownEscapesEveryByteThatIsNotPrintableUtf8) {
+  using namespace std::string_literals;
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"1ab .pdb", "1ab .pdb"},
+      // C0 controls, NUL included, and DEL.
+      {"a\x1b[31mb", "a\\x1b[31mb"},
+      {"\t\n\r"s + '\0' + "\x1f", "\\x09\\x0a\\x0d\\x00\\x1f"},
+      {"x\x7fy", "x\\x7fy"},
+      // The backslash, so that "\x1b" as typed is not taken for ESC.
+      {"\\x1b", "\\\\x1b"},
+      // C1 controls: raw bytes alone, and U+0080-U+009F as UTF-8.
+      {"a\x85" "b\x9b" "c\x80", "a\\x85b\\x9bc\\x80"},
+      {"\xc2\x80 \xc2\x9b \xc2\x9f", "\\xc2\\x80 \\xc2\\x9b \\xc2\\x9f"},
+      // Printable UTF-8 of every length is kept, from the first one past C1.
+      {"\xc2\xa0\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf",
+       "\xc2\xa0\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf"},
+      {"\xed\x9f\xbf \xee\x80\x80 \xe0\xa0\x80 \xf0\x90\x80\x80",
+       "\xed\x9f\xbf \xee\x80\x80 \xe0\xa0\x80 \xf0\x90\x80\x80"},
+      // Overlong forms (of "/", of U+07FF, of U+FFFF).
+      {"\xc0\xaf \xc1\xbf", "\\xc0\\xaf \\xc1\\xbf"},
+      {"\xe0\x9f\xbf", "\\xe0\\x9f\\xbf"},
+      {"\xf0\x8f\xbf\xbf", "\\xf0\\x8f\\xbf\\xbf"},
+      // Surrogates, code points above U+10FFFF, bytes above 0xF4.
+      {"\xed\xa0\x80\xed\xbf\xbf", "\\xed\\xa0\\x80\\xed\\xbf\\xbf"},
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      {"\xf5\x80 \xfe\xff", "\\xf5\\x80 \\xfe\\xff"},
+      // Sequences cut short, by the end or by another character.
+      {"\xe2\x82", "\\xe2\\x82"},
+      {"\xf0\x9f\x98" "a", "\\xf0\\x9f\\x98a"},
+      {"\xc3 \xc3\xa9", "\\xc3 \xc3\xa9"},
+      // A stray continuation byte after a whole character.
+      {"\xc3\xa9\xa9", "\xc3\xa9\\xa9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rec::shown(c.in), c.out) << c.out;
+}
+
 // ---------------------------------------------------------------------------
 // Formatted reads of in-memory records.
 

@@ -146,6 +146,15 @@ TEST(Stops, FatalDiagnosticsNameFileRecordOperationAndValue) {
     const char* notice;  // found at the end of the notice
   } cases[] = {
       {"PDBList.inp", nullptr, [](rec::InFile&) {}, "PDBList\\.inp: cannot open for reading: no such file$"},
+      // A name with a control byte is shown escaped, and still opened as it is.
+      {"e\x1bsc.inp", nullptr, [](rec::InFile&) {},
+       "e\\\\x1bsc\\.inp: cannot open for reading: no such file$"},
+      {"e\x1bsc.inp", "abc\n",
+       [](rec::InFile& in) {
+         int32_t n = 0;
+         in.list({n});
+       },
+       "e\\\\x1bsc\\.inp, record 1: free-form read of an integer: \"abc\" is not a number$"},
       {"Transition_Pathway.inp", "label\nlabel\nabc\n",
        [](rec::InFile& in) {
          std::string s;
@@ -189,6 +198,14 @@ TEST(Stops, FatalDiagnosticsNameFileRecordOperationAndValue) {
          in.list({c});
        },
        "runANM\\.inp, record 1: free-form read of a real: \"\\\\x1b\\[31m\\\\x07\" is not a number$"},
+      // A long value is cut after 57 bytes, never inside a character.
+      {"runANM.inp", "11111111111111111111111111111111111111111111111111111111\xc3\xa9xxxx\n",
+       [](rec::InFile& in) {
+         float c = 0;
+         in.list({c});
+       },
+       "runANM\\.inp, record 1: free-form read of a real: "
+       "\"11111111111111111111111111111111111111111111111111111111\\.\\.\\.\" is not a number$"},
       {"runANM.inp", "3* 15.0\n",
        [](rec::InFile& in) {
          float c = 0;

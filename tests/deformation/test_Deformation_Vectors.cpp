@@ -7,7 +7,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "deformation/Deformation_Vectors.hpp"
 #include "dv_test_util.hpp"
+#include "support/stop_check.hpp"
 
 namespace {
 
@@ -146,6 +148,7 @@ TEST_F(DeformationRun, AMissingResidueLeavesItsNodeOutOfEveryFile) {
 
 TEST_F(DeformationRun, WithoutSuperpositionTheSecondStructureIsUsedAsItStands) {
   values.superpose = "0";
+  values.source = "    ";  // not used, so a blank one is no fault
   dir.write("Deformation_Vectors.inp", dvt::settings(values));
   dir.write("Transition_Pathway.inp", dvt::pathway_parameters("ubqA", "ubqB", "1", "0.25"));
   const ts::RunResult r = run();
@@ -162,9 +165,11 @@ TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
     std::string pathway_file, settings_file;
     const char* message;
   };
-  dvt::DvValues bad_fraction, same_copy;
+  dvt::DvValues bad_fraction, same_copy, blank_source, escaped_source;
   bad_fraction.fraction = "1.5";
   same_copy.source = "ubqS";
+  blank_source.source = "    ";
+  escaped_source.source = "u\x1b[m";
   const std::string dv_ok = dvt::settings(values);
   const Case cases[] = {
       {"no iteration", dvt::pathway_parameters("ubqA", "ubqS", "0", "0.25"), dv_ok,
@@ -184,6 +189,16 @@ TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
        "most 1 : 1.500000\n"},
       {"a copy over its source", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"),
        dvt::settings(same_copy), "its superposed copy would overwrite it"},
+      // The structure to superpose is refused as pathway refuses its own,
+      // blank or not, and shown escaped.
+      {"a blank structure to superpose", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"),
+       dvt::settings(blank_source),
+       "Error! The structure identifier [    ] on line 21 of [Deformation_Vectors.inp] can not "
+       "stand in a file name: use letters, digits, _ - and . only.\n"},
+      {"a control byte in the structure to superpose",
+       dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"), dvt::settings(escaped_source),
+       "Error! The structure identifier [u\\x1b[m] on line 21 of [Deformation_Vectors.inp] can "
+       "not stand in a file name: use letters, digits, _ - and . only.\n"},
   };
   for (const Case& c : cases) {
     ts::TempDir d;
@@ -205,6 +220,42 @@ TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
     for (const auto& e : fs::directory_iterator(d.path())) (void)e, ++files;
     EXPECT_EQ(files, 5u) << c.what << ": an output was written";
   }
+}
+
+// A stand-in network of as many non-trivial modes as asked for, no zero
+// mode, all of them along the first coordinate of node 1 with eigenvalues 1,
+// 2, 3, ...: the same overlap each, so that 0.81 of them are chosen.
+modes::ModeSet many_modes(const std::vector<double>& x, const std::vector<double>&,
+                          const std::vector<double>&, float, float, int32_t nontrivial) {
+  modes::ModeSet m;
+  const std::size_t dim = 3 * x.size();
+  m.node_count = static_cast<int32_t>(x.size());
+  m.vectors.assign(dim * static_cast<std::size_t>(nontrivial), 0.0);
+  for (int32_t k = 0; k < nontrivial; ++k) {
+    m.values.push_back(k + 1.0);
+    m.vectors[static_cast<std::size_t>(k) * dim] = 1.0;
+  }
+  return m;
+}
+
+TEST_F(DeformationRun, CountsOfTenThousandModesOrMoreTakeTheColumnsTheyNeed) {
+  values.modes = "12500";
+  dir.write("Deformation_Vectors.inp", dvt::settings(values));
+  dir.write("Transition_Pathway.inp", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"));
+  ts::StopResult r;
+  {
+    ts::ScopedCwd in(dir.path());
+    r = ts::run_to_stop([] { dv::deformation_vectors(&many_modes); });
+  }
+  ASSERT_EQ(r.status, 0) << r.notice;
+  EXPECT_NE(r.console.find("   cutoff  15.000, force constant   1.000, the12500 lowest non-trivial "
+                           "modes considered\n"),
+            std::string::npos);
+  // 10125 of 12500 reach 0.9 of the cumulative overlap; the mode numbers
+  // keep their I10 field.
+  EXPECT_NE(r.console.find("\n  10125 of12500 modes, cumulative overlap"), std::string::npos);
+  EXPECT_NE(r.console.find("\n     10125   10125.00000"), std::string::npos);
+  EXPECT_EQ(r.console.find('*'), std::string::npos);
 }
 
 TEST_F(DeformationRun, RefusesAnExistingFileForOtherNodes) {

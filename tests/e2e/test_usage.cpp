@@ -182,7 +182,8 @@ TEST(Usage, VersionIsTheProjectVersion) {
 
 TEST(Usage, AnyOtherArgumentIsRefusedWithStatusTwoAndRunsNothing) {
   const std::vector<std::vector<std::string>> refused = {
-      {"-x"}, {"help"}, {"1ubi.pdb"}, {"--help", "extra"}, {"--version", "-h"}, {""}, {"--HELP"}};
+      {"-x"}, {"help"}, {"1ubi.pdb"}, {"--help", "extra"}, {"--version", "-h"}, {""}, {"--HELP"},
+      {"\x1b[2J"}};
   for (const Program& p : kAllPrograms) {
     ts::TempDir tmp;
     copy_example(p, tmp);
@@ -201,7 +202,8 @@ TEST(Usage, AnyOtherArgumentIsRefusedWithStatusTwoAndRunsNothing) {
       EXPECT_EQ(r.status, 2);
       EXPECT_EQ(r.out, "");
       const std::string bad = args.back();
-      EXPECT_EQ(r.err.rfind(std::string(p.name) + ": unknown argument [" + bad + "]", 0), 0u)
+      const std::string shown = bad == "\x1b[2J" ? "\\x1b[2J" : bad;  // as messages show it
+      EXPECT_EQ(r.err.rfind(std::string(p.name) + ": unknown argument [" + shown + "]", 0), 0u)
           << r.err;
       EXPECT_NE(r.err.find(std::string("Usage: ") + p.name + " [--help | -h | --version]\n" +
                            (pathway ? "       pathway [--yes]\n" : "Run ")),
