@@ -1,0 +1,24 @@
+// The modes stage on two threads: an arbitrary "fuzz.xyz" through
+// anm_hessian's node-file route with a "Normal_Modes.inp" beside it, so that
+// the modes are found beside the writing of the Hessian and three mode
+// movies are written on threads of their own.
+#include "anm/anm.hpp"
+#include "common/Threads.hpp"
+#include "fuzz_support.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fz::setup();
+  rec::set_thread_count(2);
+  fz::write_file("Normal_Modes.inp", "Modes\n3\nMovies\n3\nAmplitude\n1.5\nFrames\n4\n");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  // A file of more than a kilobyte is left out: the modes of its larger
+  // network take this build a tenth of a second, and the threads and the
+  // files they write are those of a small one.
+  if (size > 1024) return 0;
+  fz::write_file("fuzz.xyz", fz::text(data, size));
+  fz::run([] { anm::hessian_xyz("fuzz", 15.0f, 1.0f); });
+  return 0;
+}
