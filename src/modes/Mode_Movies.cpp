@@ -74,7 +74,7 @@ std::string movie_columns_problem(const ModeSet& m, int32_t movies,
           if (!rec::fits_fixed(p, 8, 3))
             return rec::join({"the movie of mode ", rec::int_text(mode + 1), " would move node ",
                               rec::int_text(static_cast<int64_t>(k) + 1), " to ",
-                              std::string_view("xyz" + a, 1), " = ",
+                              std::string_view(&"xyz"[a], 1), " = ",
                               rec::format(rec::layout("(F0.3)"), {p}),
                               ", beyond the columns of a PDB coordinate (F8.3)"});
         }
