@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "anm/anm.hpp"
-#include "modes/Modes_Stage.hpp"
+#include "anm/Modes_Stage.hpp"
 
 namespace anm {
 

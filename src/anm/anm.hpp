@@ -12,7 +12,7 @@
 
 #include "common/Echo.hpp"
 #include "common/records.hpp"
-#include "modes/Modes_Stage.hpp"
+#include "anm/Modes_Stage.hpp"
 #include "pdb/pdb.hpp"
 
 namespace anm {

@@ -1,7 +1,7 @@
 // The modes stage: its parameters, the run for one structure (console
 // progress and the log pdb_id_Modes.log), and the three tables
 // pdb_id_Modes.dat, pdb_id_Nodes.dat and pdb_id_Fluctuations.dat.
-#include "modes/Modes_Stage.hpp"
+#include "anm/Modes_Stage.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "anm/anm_fixture.hpp"
-#include "modes/Modes_Stage.hpp"
+#include "anm/Modes_Stage.hpp"
 #include "support/stop_check.hpp"
 #include "support/test_support.hpp"
 
