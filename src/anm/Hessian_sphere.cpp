@@ -38,7 +38,7 @@ bool spherical_nodes(const Perturbation& p, const names::Identifier& id, rec::Ou
     return false;
   }
 
-  positioning(id.padded(), s);
+  positioning(id, s);
 
   std::vector<double>& x = nodes.x;
   std::vector<double>& y = nodes.y;

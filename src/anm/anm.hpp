@@ -217,7 +217,7 @@ double poleweight(const double& theta, const int32_t& weight_mode, const double&
 // PDB_Structure_Positioning -------------------------------------------------------
 // Moves every atom of the structure so that the mass centre of its nodes
 // (residue masses from "Amino Acids List.inp") lies at the origin.
-void positioning(std::string_view pdb_id, Structure& s);
+void positioning(const names::Identifier& id, Structure& s);
 
 // Network_illustration ------------------------------------------------------------
 // Writes id + "_network.py", the PyMOL drawing `d` of the network of the
