@@ -1,16 +1,20 @@
 // The anm_hessian batch driver: the structure list "PDBList.inp" (one
 // identifier in columns 1-4 per record, ended by a record beginning with
 // "===="), the network parameters "runANM.inp" (free-form: the cutoff, then
-// the force constant on a later line), and one route per identifier chosen by
-// the files present.
+// the force constant on a later line) and the optional parameter files, all
+// read before the first structure; then one route per identifier, chosen by
+// the files present, through the structure pipeline.
 #include "anm/ANM_Hessian_Generator.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "anm/Program_Usage.hpp"
 #include "anm/anm.hpp"
+#include "common/Identifier.hpp"
+#include "common/Parameters.hpp"
 #include "common/records.hpp"
 #include "pdb/pdb.hpp"
 
@@ -20,7 +24,7 @@ void anm_hessian_generator() {
   auto& console = rec::OutFile::console();
 
   // The structure list: at most 499 identifiers.
-  std::vector<std::string> ids;
+  std::vector<names::Identifier> ids;
   {
     rec::note_if_missing(usage(), "PDBList.inp");
     rec::InFile in("PDBList.inp");
@@ -28,25 +32,33 @@ void anm_hessian_generator() {
     for (;;) {
       in.read("(A)", {rec::Target(record, 80)});
       if (record.compare(0, 4, "====") == 0) break;
-      ids.push_back(record.substr(0, 4));
+      ids.emplace_back(record);
       if (ids.size() >= 500) rec::stop_error("Error! PDB list too big! ");
     }
   }
 
-  // The network parameters.
-  float cutoff = 0.0f, force_constant = 0.0f;
+  // The network parameters: the cutoff, then the force constant.
+  BatchParameters p;
   {
     rec::note_if_missing(usage(), "runANM.inp");
-    rec::InFile in("runANM.inp");
-    in.list({cutoff});
-    in.list({force_constant});
+    params::LabelledFile in("runANM.inp", 0);
+    in.value(p.cutoff);
+    in.value(p.force_constant);
   }
+  // The optional parameter files, each read once when it exists: the
+  // spherical perturbation's presence is tested again for every identifier
+  // (one that appears during the batch is read then), the drawing's and the
+  // modes' only here.
+  std::optional<Perturbation> perturbation;
+  if (rec::exists(kPerturbationFile)) perturbation = read_perturbation();
+  if (rec::exists(kDrawingFile)) p.drawing = read_drawing();
+  if (modes::stage_requested()) p.modes = modes::read_parameters();
 
   // One route per identifier (the structure routes load with pdb::kAnmLoad).
   int64_t failed = 0, incomplete = 0;
-  for (const std::string& id : ids) {
-    if (!pdb::file_safe_identifier(id)) {
-      console.write("(3A)", {"Error! Identifier [", rec::shown(rec::trim(id)),
+  for (const names::Identifier& id : ids) {
+    if (!pdb::file_safe_identifier(id.padded())) {
+      console.write("(3A)", {"Error! Identifier [", rec::shown(id.trimmed()),
                              "] holds a character other than letters, digits, _ - and . : skipped"});
       ++failed;
       continue;
@@ -55,19 +67,21 @@ void anm_hessian_generator() {
     // structure fails (even through a stop that ends the batch), nor when it
     // is handled with other files or parameters and writes fewer outputs.
     remove_earlier_outputs(id);
-    const bool have_pdb = rec::exists(rec::join({id, ".pdb"}));
-    const bool have_xyz = rec::exists(rec::join({id, ".xyz"}));
-    const bool spherical = rec::exists("spherical_pertubation.inp");
+    const bool have_pdb = rec::exists(id.file(".pdb"));
+    const bool have_xyz = rec::exists(id.file(".xyz"));
+    const bool spherical = rec::exists(kPerturbationFile);
     Outcome outcome = Outcome::failed;
     if (have_pdb) rec::note_if_missing(usage(), "PDB Nodes Atoms.inp");
-    if (have_pdb && spherical)
-      outcome = hessian_sphere(id, cutoff, force_constant);
-    else if (have_pdb)
-      outcome = hessian(id, cutoff, force_constant);
-    else if (have_xyz)
-      outcome = hessian_xyz(id, cutoff, force_constant);
-    else
-      console.write("(A,A)", {"Error: PDB and XYZ file does not exists! [PDBid] : ", id});
+    if (have_pdb && spherical) {
+      if (!perturbation) perturbation = read_perturbation();
+      outcome = structure_pipeline(id, spherical_route(*perturbation), p);
+    } else if (have_pdb) {
+      outcome = structure_pipeline(id, structure_route(), p);
+    } else if (have_xyz) {
+      outcome = structure_pipeline(id, node_file_route(), p);
+    } else {
+      console.write("(A,A)", {"Error: PDB and XYZ file does not exists! [PDBid] : ", id.padded()});
+    }
     if (outcome == Outcome::failed) ++failed;
     if (outcome == Outcome::incomplete) ++incomplete;
   }

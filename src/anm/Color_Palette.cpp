@@ -3,7 +3,8 @@
 // Palette layout: a title line (first 40 columns read), then one colour per
 // line, "(A15,2x,3(F4.2,4x))":
 //    1-15 name (lower case)   18-21 red   26-29 green   34-37 blue
-// ended by a line of fifteen "=" or by the end of the file.
+// ended by a line of fifteen "=" or by the end of the file.  The palette is
+// read once; every look-up then scans its records.
 #include <cstdint>
 #include <string>
 
@@ -11,8 +12,37 @@
 
 namespace anm {
 
-void color_palette(std::string& color_name, float& red, float& green, float& blue,
-                   int32_t& found) {
+namespace {
+
+const char* const kFile = "Color Palette.dat";
+
+// The name of a record, columns 1-15.
+rec::Status read_name(std::string_view record, std::string& name) {
+  static const rec::Format kName("(A15)");
+  return rec::read_record(record, kName, {rec::Target(name, 15)});
+}
+
+}  // namespace
+
+Palette Palette::read() {
+  Palette p;
+  // A missing palette holds no colour.
+  if (!rec::exists(kFile)) return p;
+  rec::InFile in(kFile);
+  std::string_view line;
+  std::string name;
+  if (in.next(line))  // the title
+    while (in.next(line)) {
+      if (read_name(line, name) != rec::Status::ok) break;
+      if (name == "===============") break;
+      p.records_.emplace_back(line);
+    }
+  in.close();
+  return p;
+}
+
+void Palette::look_up(std::string& color_name, float& red, float& green, float& blue,
+                      int32_t& found) const {
   // 1-2. Lower case; letters, digits and '_' kept, anything else a blank;
   // gray spelled grey.
   color_name = rec::pad(color_name, 15);
@@ -26,32 +56,28 @@ void color_palette(std::string& color_name, float& red, float& green, float& blu
 
   found = 0;
   red = green = blue = 1.0f;
-  static const char* const kFile = "Color Palette.dat";
-  // A missing palette holds no colour.
-  if (!rec::exists(kFile)) return;
-  static const rec::Format kTitle("(A40)");
-  static const rec::Format kName("(A15)");
+  // The first record of the name; one whose values do not read holds no
+  // colour.
   static const rec::Format kColor("(A15,2x,3(F4.2,4x))");
-  rec::InFile in(kFile);
   std::string text;
-  (void)in.try_read(kTitle, {rec::Target(text, 40)});
-  for (;;) {
-    if (in.try_read(kName, {rec::Target(text, 15)}) != rec::Status::ok) break;
-    if (text == "===============") break;
-    if (text == color_name) {
-      in.backspace();
-      float r = 1.0f, g = 1.0f, b = 1.0f;
-      if (in.try_read(kColor, {rec::Target(text, 15), r, g, b}) == rec::Status::ok) {
-        color_name = text;
-        red = r;
-        green = g;
-        blue = b;
-        found = 1;
-      }
-      break;
+  for (const std::string& record : records_) {
+    if (read_name(record, text) != rec::Status::ok) break;
+    if (text != color_name) continue;
+    float r = 1.0f, g = 1.0f, b = 1.0f;
+    if (rec::read_record(record, kColor, {rec::Target(text, 15), r, g, b}) == rec::Status::ok) {
+      color_name = text;
+      red = r;
+      green = g;
+      blue = b;
+      found = 1;
     }
+    break;
   }
-  in.close();
+}
+
+void color_palette(std::string& color_name, float& red, float& green, float& blue,
+                   int32_t& found) {
+  Palette::read().look_up(color_name, red, green, blue, found);
 }
 
 }  // namespace anm

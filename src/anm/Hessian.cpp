@@ -1,12 +1,11 @@
 // The structure-file route: the node atoms of pdb_id.pdb (selected by
-// "PDB Nodes Atoms.inp"), the Hessian with the log pdb_id_Hessian.log, then
-// the network drawing when "Network_illustration.inp" exists.
+// "PDB Nodes Atoms.inp"), with the log pdb_id_Hessian.log; the pipeline
+// draws the network of this route when the batch asks for it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "anm/anm.hpp"
-#include "modes/Modes_Stage.hpp"
 
 namespace anm {
 
@@ -72,31 +71,21 @@ bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
   return true;
 }
 
-Outcome hessian(std::string_view pdb_id, float cutoff, float force_constant) {
-  const std::string id = rec::pad(pdb_id, 4);
-  rec::OutFile log(rec::join({id, "_Hessian.log"}));
-  std::vector<double> x, y, z;
-  std::vector<modes::NodeLabel> labels;
-  const bool modes_wanted = modes::stage_requested();
-  {
-    Structure s;  // the grids live only while the nodes are taken
-    if (!load_nodes(id, log, s)) return Outcome::failed;
-    node_coordinates(s, x, y, z);
-    if (modes_wanted) labels = modes::node_labels(s);
-  }
-  const std::vector<double> w(x.size(), 1.0);
-  // A structure without node sites is reported there.
-  Contacts contacts;
-  modes::Solution solution;
-  if (!hessian_assembly(id, x, y, z, w, cutoff, force_constant, log, RijSum::logged, contacts,
-                        modes_beside(modes_wanted, solution, x, y, z, w, force_constant,
-                                     &labels)))
-    return Outcome::failed;
-  if (rec::exists("Network_illustration.inp")) network_illustration(id, x, y, z, contacts);
-  if (modes_wanted && !modes::modes_stage(id, x, y, z, w, contacts.start, contacts.index, force_constant, &labels,
-                       std::move(solution)))
-    return Outcome::incomplete;
-  return Outcome::complete;
+namespace {
+
+bool structure_nodes(const names::Identifier& id, rec::OutFile& log, bool labels, Nodes& nodes) {
+  Structure s;  // the grids live only while the nodes are taken
+  if (!load_nodes(id.padded(), log, s)) return false;
+  node_coordinates(s, nodes.x, nodes.y, nodes.z);
+  nodes.labelled = true;
+  if (labels) nodes.labels = modes::node_labels(s);
+  // A structure without node sites is reported by the Hessian assembly.
+  nodes.w.assign(nodes.x.size(), 1.0);
+  return true;
 }
+
+}  // namespace
+
+Route structure_route() { return Route{"_Hessian.log", RijSum::logged, true, structure_nodes}; }
 
 }  // namespace anm

@@ -168,27 +168,16 @@ void remove_hessian_file(std::string_view pdb_id) {
   rec::remove_output(name);
 }
 
-void remove_earlier_outputs(std::string_view pdb_id) {
-  const std::string id = rec::pad(pdb_id, 4);
-  remove_hessian_file(id);
+void remove_earlier_outputs(const names::Identifier& id) {
+  remove_hessian_file(id.padded());
   for (const char* suffix :
        {"_Hessian.log", "_Hessian XYZ.log", "_Coordinates check.dat", "_network.py"})
-    rec::remove_output(rec::join({id, suffix}));
+    rec::remove_output(id.file(suffix));
   modes::remove_outputs(id);
 }
 
 void report_no_nodes(std::string_view pdb_id, rec::OutFile& log) {
   report(log, no_nodes_message(pdb_id));
-}
-
-BesideWriting modes_beside(bool wanted, modes::Solution& solution, const std::vector<double>& x,
-                           const std::vector<double>& y, const std::vector<double>& z,
-                           const std::vector<double>& w, float force_constant,
-                           const std::vector<modes::NodeLabel>* labels) {
-  if (!wanted) return {};
-  return [&solution, &x, &y, &z, &w, force_constant, labels](const Contacts& c) {
-    return modes::solve_beside(solution, x, y, z, w, c.start, c.index, force_constant, labels);
-  };
 }
 
 bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,

@@ -1,27 +1,20 @@
 // The PyMOL drawing of an elastic network: a CGO sphere for every node
 // (object "nodes") and, for every pair in contact, a spring of short cylinder
 // pieces coloured from the edge colour at their ends to the spring colour in
-// their middle (object "springs"), drawn once from each end of the pair.
-//
-// "Network_illustration.inp", 21 lines; lines 1-2, 4-5, 7-8, 10-11, 13-14,
-// 16-17 and 19-20 are labels:
-//    3 node sphere radius    6 spring radius    9 node colour (A15)
-//   12 spring colour (A15)  15 edge colour (A15)  18 coil length
-//   21 fill ratio q: drawn part of a piece to the gap between pieces
+// their middle (object "springs"), drawn once from each end of the pair; its
+// parameters "Network_illustration.inp" (see Drawing).
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "anm/anm.hpp"
+#include "common/Parameters.hpp"
 
 namespace anm {
 
 namespace {
-
-struct Rgb {
-  float r = 1.0f, g = 1.0f, b = 1.0f;
-};
 
 // Most spring pieces a drawing may have: four lines and about 320 bytes
 // each, some 1.3 GB in all.
@@ -29,52 +22,46 @@ constexpr int64_t kMaxSpringPieces = 4000000;
 
 }  // namespace
 
-void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
-                          const std::vector<double>& y, const std::vector<double>& z,
-                          const Contacts& contacts) {
-  const auto node_count = static_cast<int32_t>(x.size());
-  static const char* const kFile = "Network_illustration.inp";
-  float node_radius = 0.0f, spring_radius = 0.0f, coil_length = 0.0f, fill = 0.0f;
-  Rgb node, spring, edge;
-  {
-    rec::InFile in(kFile);
-    std::string label;
-    auto labels = [&] {
-      in.read("(A)", {rec::Target(label, 80)});
-      in.read("(A)", {rec::Target(label, 80)});
-    };
-    auto color = [&](Rgb& c, const char* field) {
-      std::string name;
-      in.read("(A15)", {rec::Target(name, 15)});
-      int32_t found = 0;
-      color_palette(name, c.r, c.g, c.b, found);
-      if (found != 1) rec::stop_error(rec::join({"Error! Unkonwn color input [", field, "]"}));
-    };
-    labels();
-    in.list({node_radius});
-    labels();
-    in.list({spring_radius});
-    labels();
-    color(node, "Color_node");
-    labels();
-    color(spring, "Color_spring");
-    labels();
-    color(edge, "Color_edge");
-    labels();
-    in.list({coil_length});
-    labels();
-    in.list({fill});
-    in.close();
-  }
+Drawing read_drawing() {
+  // Two label records before every value; the palette is read at the first
+  // colour.
+  Drawing d;
+  params::LabelledFile in(kDrawingFile, 2);
+  std::optional<Palette> palette;
+  auto color = [&](Rgb& c, const char* field) {
+    std::string name;
+    in.text(name, 15);
+    if (!palette) palette = Palette::read();
+    int32_t found = 0;
+    palette->look_up(name, c.r, c.g, c.b, found);
+    if (found != 1) rec::stop_error(rec::join({"Error! Unkonwn color input [", field, "]"}));
+  };
+  in.value(d.node_radius);
+  in.value(d.spring_radius);
+  color(d.node, "Color_node");
+  color(d.spring, "Color_spring");
+  color(d.edge, "Color_edge");
+  in.value(d.coil_length);
+  in.value(d.fill);
+  in.close();
   // q + 1 divides every piece; 0 or a value that is not a number would write
   // not-a-number points.
-  const float q_plus_1 = fill + 1.0f;
+  const float q_plus_1 = d.fill + 1.0f;
   if (!(q_plus_1 != 0.0f) || !std::isfinite(q_plus_1))
-    rec::stop_error(rec::join({"Error! The fill ratio in [", kFile, "] gives q + 1 = ",
+    rec::stop_error(rec::join({"Error! The fill ratio in [", kDrawingFile, "] gives q + 1 = ",
                                q_plus_1 == 0.0f ? "0" : "a value that is not a number",
                                ": no network drawing"}));
+  return d;
+}
 
-  const std::string id = rec::pad(pdb_id, 4);
+void network_illustration(const names::Identifier& id, const Drawing& d,
+                          const std::vector<double>& x, const std::vector<double>& y,
+                          const std::vector<double>& z, const Contacts& contacts) {
+  const auto node_count = static_cast<int32_t>(x.size());
+  const float node_radius = d.node_radius, spring_radius = d.spring_radius;
+  const float coil_length = d.coil_length, fill = d.fill;
+  const Rgb &node = d.node, &spring = d.spring, &edge = d.edge;
+  const float q_plus_1 = fill + 1.0f;
   // The springs are counted before anything is written: every ordered pair
   // (a, b) in contact is drawn as trunc(d / coil length) pieces; none at all
   // for a coil length of 0 or less or a piece count that is not a number.  A
@@ -93,11 +80,12 @@ void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
       for (int64_t p = contacts.start[a]; p < contacts.start[a + 1] && total <= kMaxSpringPieces; ++p)
         total += pieces_of(a, contacts.index[p]);
     if (total > kMaxSpringPieces)
-      rec::stop_error(rec::join({"Error! The network drawing of [", id, "] would have more than ",
-                                 rec::int_text(kMaxSpringPieces), " spring pieces: give a longer ",
-                                 "coil length in [", kFile, "]: no network drawing"}));
+      rec::stop_error(rec::join({"Error! The network drawing of [", id.padded(),
+                                 "] would have more than ", rec::int_text(kMaxSpringPieces),
+                                 " spring pieces: give a longer coil length in [", kDrawingFile,
+                                 "]: no network drawing"}));
   }
-  rec::OutFile py(rec::join({id, "_network.py"}));
+  rec::OutFile py(id.file("_network.py"));
   auto line = [&](std::string_view text) { py.write("(A)", {rec::pad(text, 23)}); };
 
   line("from pymol.cgo import *");

@@ -44,7 +44,7 @@ void read_table(std::vector<AminoAcid>& table) {
 
 }  // namespace
 
-void positioning(std::string_view pdb_id, Structure& s) {
+void positioning(const names::Identifier& id, Structure& s) {
   std::vector<AminoAcid> table;
   read_table(table);
 
@@ -68,7 +68,7 @@ void positioning(std::string_view pdb_id, Structure& s) {
   }
   const float cx = sum_x / total, cy = sum_y / total, cz = sum_z / total;
   if (total == 0.0f || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(cz))
-    rec::stop_error(rec::join({"Error! The mass center of the nodes of [", rec::pad(pdb_id, 4),
+    rec::stop_error(rec::join({"Error! The mass center of the nodes of [", id.padded(),
                                ".pdb] is not a number: their total mass is ",
                                total == 0.0f ? "zero" : "out of range",
                                " (check the masses in [Amino Acids List.inp])"}));

@@ -1,18 +1,22 @@
-// The anm_hessian program: the shared Hessian assembly, its three input
-// routes (node file, structure file, spherical perturbation), structure
-// positioning, the network drawing and its colour palette.
+// The anm_hessian program: the parameters of a batch, the three node
+// sources (node file, structure file, spherical perturbation), the pipeline
+// every structure runs through (the shared Hessian assembly, the network
+// drawing and its colour palette, the modes stage), and structure
+// positioning.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "anm/Modes_Stage.hpp"
 #include "common/Echo.hpp"
+#include "common/Identifier.hpp"
 #include "common/records.hpp"
-#include "modes/Modes_Stage.hpp"
 #include "pdb/pdb.hpp"
 
 namespace anm {
@@ -74,14 +78,6 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
                       const std::vector<double>& w, float cutoff, float force_constant,
                       rec::OutFile& log, RijSum rij_sum, Contacts& contacts,
                       const BesideWriting& beside = {});
-// When `wanted`, the modes stage's solution of the contacts (see
-// modes::solve_beside) as the task beside the writing, into `solution`; the
-// other arguments are those of hessian_assembly and must outlive the writing.
-BesideWriting modes_beside(bool wanted, modes::Solution& solution, const std::vector<double>& x,
-                           const std::vector<double>& y, const std::vector<double>& z,
-                           const std::vector<double>& w, float force_constant,
-                           const std::vector<modes::NodeLabel>* labels);
-
 // A Hessian value as stored: rounded to the 16 significant digits of E25.16
 // and read back.
 double hessian_rounding(double value);
@@ -92,12 +88,12 @@ void report_no_nodes(std::string_view pdb_id, rec::OutFile& log);
 
 // Removes pdb_id + "_Hessian.dat" if it exists.
 void remove_hessian_file(std::string_view pdb_id);
-// Removes every output an earlier run may have left for pdb_id: the Hessian,
+// Removes every output an earlier run may have left for `id`: the Hessian,
 // both logs, the node check table, the network drawing and every output of
 // the modes stage.  The batch driver does so before every route, so a
 // structure that fails, or is handled with other files or parameters, never
 // keeps a result of another run.
-void remove_earlier_outputs(std::string_view pdb_id);
+void remove_earlier_outputs(const names::Identifier& id);
 
 // What a route wrote for its structure.
 enum class Outcome : uint8_t {
@@ -106,16 +102,95 @@ enum class Outcome : uint8_t {
   complete,    // every output asked for
 };
 
-// Hessian_XYZ -----------------------------------------------------------------
-// The node-file route: nodes from pdb_id + ".xyz".
-Outcome hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant);
+// Batch parameters ------------------------------------------------------------
+// The parameter files of a batch, read by the driver before its first
+// structure: a faulty one stops the run before any structure is handled.
 
-// Hessian -----------------------------------------------------------------------
-// The structure-file route: node atoms of pdb_id + ".pdb", then the network
-// drawing when "Network_illustration.inp" exists.  Both structure routes
-// load with pdb::kAnmLoad, the console lines of the load copied into their
-// log.
-Outcome hessian(std::string_view pdb_id, float cutoff, float force_constant);
+inline constexpr const char* kDrawingFile = "Network_illustration.inp";
+inline constexpr const char* kPerturbationFile = "spherical_pertubation.inp";
+
+struct Rgb {
+  float r = 1.0f, g = 1.0f, b = 1.0f;
+};
+
+// The network drawing, "Network_illustration.inp" (21 records; records 1-2,
+// 4-5, 7-8, 10-11, 13-14, 16-17 and 19-20 are labels):
+//    3 node sphere radius    6 spring radius    9 node colour (A15)
+//   12 spring colour (A15)  15 edge colour (A15)  18 coil length
+//   21 fill ratio q: drawn part of a piece to the gap between pieces
+// the colours looked up in "Color Palette.dat".
+struct Drawing {
+  float node_radius = 0.0f, spring_radius = 0.0f, coil_length = 0.0f, fill = 0.0f;
+  Rgb node, spring, edge;
+};
+// Stops on a colour the palette does not hold, and on a fill ratio that
+// gives q + 1 = 0 or not a number.
+Drawing read_drawing();
+
+// The node weights of the spherical route, "spherical_pertubation.inp"
+// (nine records: comment, comment, weight_mode, comment, comment, equator
+// weight, comment, comment, pole weight).
+struct Perturbation {
+  int32_t weight_mode = 0;
+  double equator_weight = 0.0;
+  double pole_weight = 0.0;
+};
+// Stops on a weight mode other than 0, 1 and 2.
+Perturbation read_perturbation();
+
+// What every structure of a batch is handled with.
+struct BatchParameters {
+  float cutoff = 0.0f, force_constant = 0.0f;  // "runANM.inp"
+  std::optional<Drawing> drawing;               // with "Network_illustration.inp"
+  std::optional<modes::StageParameters> modes;  // with "Normal_Modes.inp"
+};
+
+// The structure pipeline ----------------------------------------------------------
+// The nodes of one structure as its node source gives them.
+struct Nodes {
+  std::vector<double> x, y, z, w;  // coordinates and weights, in node order
+  bool labelled = false;           // from a structure file
+  std::vector<modes::NodeLabel> labels;  // where each node comes from, when asked for
+  // The labels for the modes stage: null for a node file.
+  const std::vector<modes::NodeLabel>* stage_labels() const {
+    return labelled ? &labels : nullptr;
+  }
+};
+
+// A node source: the nodes of structure `id` into `nodes` (their labels
+// too when `labels`), its messages on the console and in `log`.  False,
+// the reason reported, when the structure ends there without a Hessian.
+using NodeSource = std::function<bool(const names::Identifier& id, rec::OutFile& log,
+                                      bool labels, Nodes& nodes)>;
+
+// What differs between the routes of the batch.
+struct Route {
+  std::string_view log_suffix;  // the log is id + log_suffix
+  RijSum rij_sum = RijSum::logged;
+  bool draws = false;  // the network drawing, when the batch asks for it
+  NodeSource nodes;
+};
+
+// The node-file route: the nodes of id.xyz, read free-form (the node count,
+// then x y z of every node), weight 1; the log id_Hessian XYZ.log.
+Route node_file_route();
+// The structure-file route: the node atoms of id.pdb (load_nodes), weight
+// 1; the log id_Hessian.log; the network drawing.
+Route structure_route();
+// The spherical perturbation route: the structure centred on the mass
+// centre of its nodes (positioning), every node weighted by its polar angle
+// (poleweight), the nodes listed in id_Coordinates check.dat; the log
+// id_Hessian.log.
+Route spherical_route(const Perturbation& p);
+
+// One structure through the pipeline: the route's nodes, the Hessian file
+// with the network statistics (hessian_assembly, which closes the log), the
+// network drawing when the route draws and the batch asks for it, then the
+// modes stage when the batch asks for it, its modes found beside the
+// writing of the Hessian where that pays (modes::solves_beside).  A new
+// stage of every structure goes here, after the Hessian.
+Outcome structure_pipeline(const names::Identifier& id, const Route& route,
+                           const BatchParameters& p);
 
 using Structure = pdb::Structure;
 
@@ -129,9 +204,6 @@ void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<do
                       std::vector<double>& z);
 
 // Hessian_sphere ----------------------------------------------------------------
-// The spherical perturbation route.
-Outcome hessian_sphere(std::string_view pdb_id, float cutoff, float force_constant);
-
 // Spherical coordinates about the origin: r, polar angle theta from +z
 // (0..pi), azimuth phi (-pi..pi).  A point at the origin gives 0, 0, 0.
 void xyz_to_spherical(const double& x, const double& y, const double& z, double& r,
@@ -145,19 +217,31 @@ double poleweight(const double& theta, const int32_t& weight_mode, const double&
 // PDB_Structure_Positioning -------------------------------------------------------
 // Moves every atom of the structure so that the mass centre of its nodes
 // (residue masses from "Amino Acids List.inp") lies at the origin.
-void positioning(std::string_view pdb_id, Structure& s);
+void positioning(const names::Identifier& id, Structure& s);
 
 // Network_illustration ------------------------------------------------------------
-// Writes pdb_id + "_network.py", the PyMOL drawing of the network of the
-// nodes x, y, z and their `contacts`, with the parameters of
-// "Network_illustration.inp".
-void network_illustration(std::string_view pdb_id, const std::vector<double>& x,
-                          const std::vector<double>& y, const std::vector<double>& z,
-                          const Contacts& contacts);
+// Writes id + "_network.py", the PyMOL drawing `d` of the network of the
+// nodes x, y, z and their `contacts`; stops, before it writes a byte, when
+// the drawing would have more than 4000000 spring pieces.
+void network_illustration(const names::Identifier& id, const Drawing& d,
+                          const std::vector<double>& x, const std::vector<double>& y,
+                          const std::vector<double>& z, const Contacts& contacts);
 
 // Color_Palette -------------------------------------------------------------------
-// Looks up a colour name (15 characters, normalised in place) in
-// "Color Palette.dat"; found is 1 when found, else 0 with white.
+// The colours of "Color Palette.dat", read once.
+class Palette {
+ public:
+  // Reads the palette; a missing one holds no colour.
+  static Palette read();
+  // Looks up a colour name (15 characters, normalised in place); found is 1
+  // when found, else 0 with white.
+  void look_up(std::string& color_name, float& red, float& green, float& blue,
+               int32_t& found) const;
+
+ private:
+  std::vector<std::string> records_;  // after the title, up to the list's end
+};
+// The palette read and one colour looked up.
 void color_palette(std::string& color_name, float& red, float& green, float& blue,
                    int32_t& found);
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/Math_Subroutine.hpp"
+#include "common/Parameters.hpp"
 #include "common/RMSD_Calculator.hpp"
 #include "common/records.hpp"
 #include "deformation/Deformation_Files.hpp"
@@ -43,38 +44,31 @@ std::string count_text(int32_t v) {
 
 void read_settings(Settings& s) {
   rec::note_if_missing(usage(), kParameterFile);
-  rec::InFile in(kParameterFile);
-  std::string label;
-  auto labels = [&] {
-    for (int i = 0; i < 2; ++i) in.list({rec::Target(label, 120)});
-  };
+  // Two label records, each holding a word, before every value.
+  params::LabelledFile in(kParameterFile, 2, params::Labels::words);
   auto bad = [&](std::string_view what, std::string_view value) {
-    refuse({"Error! Line ", rec::int_text(in.record_number()), " of [", kParameterFile, "]: ",
-            what, " : ", value});
+    refuse({"Error! Line ", rec::int_text(in.record()), " of [", kParameterFile, "]: ", what,
+            " : ", value});
   };
   // A real above 0 and at most `high`.
   auto real = [&](float& v, std::string_view what, float high) {
-    labels();
-    in.list({v});
+    in.value(v);
     if (!std::isfinite(v) || !(v > 0.0f) || v > high) bad(what, value_text(v));
   };
   real(s.step.cutoff, "the cutoff must be a distance above 0 and at most 1000", 1000.0f);
   real(s.step.gamma, "the force constant must be above 0", 1.0e30f);
-  labels();
-  in.list({s.step.modes_considered});
+  in.value(s.step.modes_considered);
   if (s.step.modes_considered < 1)
     bad("the number of modes to consider must be at least 1",
         rec::int_text(s.step.modes_considered));
   real(s.step.step_fraction, "the step fraction must lie above 0 and at most 1", 1.0f);
   real(s.step.max_step_rmsd, "the largest step RMSD must lie above 0 and at most 100", 100.0f);
-  labels();
   int32_t flag = 0;
-  in.list({flag});
+  in.value(flag);
   if (flag != 0 && flag != 1) bad("superpose must be 1 (yes) or 0 (no)", rec::int_text(flag));
   s.superpose = flag == 1;
-  labels();
-  in.read("(A4)", {rec::Target(s.source_id, 4)});
-  if (s.superpose) tp::check_identifier(in, s.source_id);
+  in.text(s.source_id, 4);
+  if (s.superpose) tp::check_identifier(in.file(), s.source_id);
   in.close();
 }
 

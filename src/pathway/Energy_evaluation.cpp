@@ -8,8 +8,8 @@
 
 #include "common/Cell_Grid.hpp"
 #include "common/Math_Subroutine.hpp"
+#include "common/Parameters.hpp"
 #include "common/RMSD_Calculator.hpp"
-#include "common/Threads.hpp"
 #include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/Energy_Plot.hpp"
@@ -23,11 +23,6 @@ namespace {
 // Largest pair list kept in memory (16 bytes a pair, 256 MB); a denser
 // network is summed by visiting every pair.
 constexpr int64_t kMaxPairs = int64_t{1} << 24;
-
-// A real of a parameter file that must be a finite number.
-void finite_or_fail(const rec::InFile& in, float v) {
-  if (!std::isfinite(v)) in.fail("free-form read of a real", "the value is not a finite number");
-}
 
 // Squared distance of nodes i and j, in 8-byte reals (for pre-selection only).
 double squared_distance(const float* p, std::size_t n, std::size_t i, std::size_t j) {
@@ -54,16 +49,13 @@ void for_each_step(int32_t m, std::size_t work, Steps&& steps) {
 
 void read_energy_function(EnergyParameters& p) {
   rec::note_if_missing(usage(), "Energy_Function.inp");
-  rec::InFile in("Energy_Function.inp");
-  std::string label;
-  auto labels = [&] {
-    for (int i = 0; i < 2; ++i) in.list({rec::Target(label, 120)});
-  };
-  float* values[4] = {&p.spring, &p.cutoff, &p.coupling, &p.offset};
-  for (int v = 0; v < 4; ++v) {
-    labels();
-    in.list({*values[v]});
-    finite_or_fail(in, *values[v]);
+  // Two label records, each holding a word, before every value; every
+  // value a finite number.
+  params::LabelledFile in("Energy_Function.inp", 2, params::Labels::words);
+  for (float* v : {&p.spring, &p.cutoff, &p.coupling, &p.offset}) {
+    in.value(*v);
+    if (!std::isfinite(*v))
+      in.file().fail("free-form read of a real", "the value is not a finite number");
   }
   in.close();
 }

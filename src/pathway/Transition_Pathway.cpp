@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "common/Math_Subroutine.hpp"
+#include "common/Parameters.hpp"
 #include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/Common_Range.hpp"
@@ -37,42 +38,26 @@ void check_identifier(const rec::InFile& in, std::string_view id) {
             "] can not stand in a file name: use letters, digits, _ - and . only."});
 }
 
-namespace {
-
-void read_identifier(rec::InFile& in, std::string& id) {
-  in.read("(A4)", {rec::Target(id, 4)});
-  check_identifier(in, id);
-}
-
-}  // namespace
-
 std::string deformation_file(const std::string& id, int32_t iteration) {
   return rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(iteration, 2), ".xyz"});
 }
 
 void read_parameters(RunParameters& p, const rec::Usage& program) {
   rec::note_if_missing(program, kParameterFile);
-  rec::InFile in(kParameterFile);
-  std::string label;
-  auto labels = [&] {
-    for (int i = 0; i < 2; ++i) in.list({rec::Target(label, 120)});
-  };
-  labels();
-  read_identifier(in, p.first_id);
-  labels();
-  read_identifier(in, p.second_id);
-  labels();
-  in.list({p.iteration_count});
+  // Two label records, each holding a word, before every value.
+  params::LabelledFile in(kParameterFile, 2, params::Labels::words);
+  in.text(p.first_id, 4);
+  check_identifier(in.file(), p.first_id);
+  in.text(p.second_id, 4);
+  check_identifier(in.file(), p.second_id);
+  in.value(p.iteration_count);
   if (p.iteration_count < 0)
-    refuse({"Error! The number of deformation iterations on line ",
-            rec::int_text(in.record_number()), " of [", kParameterFile, "] is negative : ",
-            rec::int_text(p.iteration_count)});
-  labels();
-  in.list({p.rmsd_interval});
+    refuse({"Error! The number of deformation iterations on line ", rec::int_text(in.record()),
+            " of [", kParameterFile, "] is negative : ", rec::int_text(p.iteration_count)});
+  in.value(p.rmsd_interval);
   if (!std::isfinite(p.rmsd_interval))
-    in.fail("free-form read of a real", "the RMSD interval is not a finite number");
-  labels();
-  in.list({p.first_model});
+    in.file().fail("free-form read of a real", "the RMSD interval is not a finite number");
+  in.value(p.first_model);
   in.close();
 }
 

@@ -301,3 +301,50 @@ TEST(AnmDriver, AnUnreadableNodeListEndsTheBatchAfterAStructuresOwnFailure) {
   EXPECT_FALSE(d.has("good_Hessian.log"));
   EXPECT_FALSE(d.has("twon_Hessian.dat"));  // the batch ended before it
 }
+
+// The parameter files of the batch are read before its first structure: a
+// faulty one stops the run before any structure is handled, whichever route
+// would use it, and an earlier run's outputs of the first structure stay.
+TEST(AnmDriver, AFaultyParameterFileStopsTheRunBeforeAnyStructure) {
+  const std::string palette = "title\nred              1.00    0.00    0.00\n";
+  auto drawing = [](const char* color, const char* fill) {
+    return std::string("#\n#\n0.8\n#\n#\n0.1\n#\n#\n") + color + "\n#\n#\nred\n#\n#\nred\n#\n#\n4\n#\n#\n" +
+           fill + "\n";
+  };
+  const struct {
+    const char* file;
+    std::string text;
+    std::string notice;
+  } cases[] = {
+      {"Normal_Modes.inp", "k\n0\nm\n1\na\n1.0\nf\n10\n",
+       "Error! The number of non-trivial modes in [Normal_Modes.inp], record 2, is 0: use 1 to "
+       "100000\n"},
+      {"Normal_Modes.inp", "k\n5\nm\n1\n",
+       "Fatal: Normal_Modes.inp, record 5: read with layout \"(A)\": end of file\n"},
+      {"Network_illustration.inp", drawing("blue", "1"), "Error! Unkonwn color input [Color_node]\n"},
+      {"Network_illustration.inp", drawing("red", "-1"),
+       "Error! The fill ratio in [Network_illustration.inp] gives q + 1 = 0: no network drawing\n"},
+      {"spherical_pertubation.inp", "c\nc\n3\nc\nc\n1.0\nc\nc\n1.0\n",
+       "Error! Unknown weight_mode 3 in [spherical_pertubation.inp], record 3: use 0 (none), 1 "
+       "(tent) or 2 (parabola)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    AnmDir d;
+    d.list({"twon", "both"});
+    d.params("5.0", "1.0");
+    d.node_atoms();
+    d.write("twon.xyz", kTwoNodes);
+    d.write("both.pdb", ts::atom({}) + ts::atom({.residue = "GLY", .number = 2, .x = 2}));
+    d.write("Color Palette.dat", palette);
+    d.write(c.file, c.text);
+    d.write("twon_Hessian.dat", "an earlier run's\n");
+    const auto r = d.run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.notice);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(d.read("twon_Hessian.dat"), "an earlier run's\n");
+    EXPECT_FALSE(d.has("twon_Hessian XYZ.log"));
+    EXPECT_FALSE(d.has("both_Hessian.log"));
+  }
+}

@@ -57,7 +57,7 @@ class Network : public anmtest::InAnmDir {
   std::string draw(float cutoff) {
     anm::Contacts contacts;
     anm::find_contacts(x_, y_, z_, anm::cutoff_squared(cutoff), contacts);
-    anm::network_illustration("1net", x_, y_, z_, contacts);
+    anm::network_illustration(names::Identifier("1net"), anm::read_drawing(), x_, y_, z_, contacts);
     return dir_.read("1net_network.py");
   }
   std::vector<double> x_, y_, z_;

@@ -40,7 +40,7 @@ class Positioning : public anmtest::InAnmDir {
     pdb::load_structure("tres", pdb::logged(pdb::kAnmLoad, log), s_);
     ts::end_capture();
     ts::begin_capture();
-    anm::positioning("tres", s_);
+    anm::positioning(names::Identifier("tres"), s_);
     return ts::end_capture();
   }
   float x(int32_t residue, int32_t slot) const { return s_.coord_x(1, 1, residue, slot); }

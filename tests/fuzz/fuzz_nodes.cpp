@@ -10,6 +10,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fz::write_file("fuzz.xyz", fz::text(data, size));
-  fz::run([] { anm::hessian_xyz("fuzz", 15.0f, 1.0f); });
+  fz::run([] {
+    anm::BatchParameters p;
+    p.cutoff = 15.0f;
+    p.force_constant = 1.0f;
+    anm::structure_pipeline(names::Identifier("fuzz"), anm::node_file_route(), p);
+  });
   return 0;
 }

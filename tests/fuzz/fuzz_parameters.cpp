@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::vector<double> x{0.0, 3.8}, y{0.0, 0.0}, z{0.0, 0.0};
         anm::Contacts contacts;
         anm::find_contacts(x, y, z, anm::cutoff_squared(15.0f), contacts);
-        anm::network_illustration("fuzz", x, y, z, contacts);
+        anm::network_illustration(names::Identifier("fuzz"), anm::read_drawing(), x, y, z,
+                                  contacts);
       });
       break;
     default:

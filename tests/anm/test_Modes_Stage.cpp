@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "anm/anm_fixture.hpp"
-#include "modes/Modes_Stage.hpp"
+#include "anm/Modes_Stage.hpp"
 #include "support/stop_check.hpp"
 #include "support/test_support.hpp"
 
@@ -48,6 +48,17 @@ const char* const kOutputs[] = {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat",
                                 "_Mode7.pdb", "_Mode7.pml", "_Mode8.pdb", "_Mode8.pml"};
 
 std::string python_or_skip(const std::string& module) { return ts::python_with(module); }
+
+// The node file ID.xyz of the working directory through the structure
+// pipeline, at cutoff 15 and force constant 1, with the modes of
+// "Normal_Modes.inp".
+anm::Outcome node_file_pipeline(const char* id) {
+  anm::BatchParameters p;
+  p.cutoff = 15.0f;
+  p.force_constant = 1.0f;
+  p.modes = modes::read_parameters();
+  return anm::structure_pipeline(names::Identifier(id), anm::node_file_route(), p);
+}
 
 }  // namespace
 
@@ -150,8 +161,7 @@ TEST(ModesStage, EveryOutputIsTheSameOnAnyNumberOfThreads) {
 
 // From four threads on, the modes are found beside the writing of the
 // Hessian: in-process, so that the threads are there whatever the machine.
-// Every output and the console are those of a run on one thread, and a stop
-// of the parameter file still comes once the Hessian is written.
+// Every output and the console are those of a run on one thread.
 TEST(ModesStage, ModesFoundBesideTheHessianAreThoseFoundAfterIt) {
   const std::string nodes = anmtest::xyz(cube(1200, 51.0, 9));
   std::vector<std::string> first;
@@ -163,7 +173,7 @@ TEST(ModesStage, ModesFoundBesideTheHessianAreThoseFoundAfterIt) {
     d.write("rand.xyz", nodes);
     d.write("Normal_Modes.inp", kModesInput);
     const ts::StopResult r =
-        ts::run_to_stop([] { EXPECT_EQ(anm::hessian_xyz("rand", 15.0f, 1.0f), anm::Outcome::complete); });
+        ts::run_to_stop([] { EXPECT_EQ(node_file_pipeline("rand"), anm::Outcome::complete); });
     ASSERT_FALSE(r.stopped) << r.notice;
     std::vector<std::string> files{r.console};
     for (const char* suffix : kOutputs) files.push_back(d.read(std::string("rand") + suffix));
@@ -174,14 +184,6 @@ TEST(ModesStage, ModesFoundBesideTheHessianAreThoseFoundAfterIt) {
       first = files;
     else
       for (std::size_t f = 0; f < files.size(); ++f) EXPECT_TRUE(files[f] == first[f]) << f;
-
-    d.write("Normal_Modes.inp", "k\n0\nm\n1\na\n1.0\nf\n10\n");
-    std::remove(d.file("rand_Hessian.dat").c_str());
-    const ts::StopResult bad = ts::run_to_stop([] { anm::hessian_xyz("rand", 15.0f, 1.0f); });
-    EXPECT_TRUE(bad.stopped);
-    EXPECT_NE(bad.notice.find("number of non-trivial modes"), std::string::npos) << bad.notice;
-    EXPECT_NE(bad.console.find("The total non-zero matrix elements"), std::string::npos);
-    EXPECT_TRUE(d.read("rand_Hessian.dat") == files.back());
   }
 }
 
@@ -337,6 +339,10 @@ TEST(ModesStage, ParameterErrorsNameTheFileTheRecordAndTheValue) {
     const auto r = d.run();
     EXPECT_NE(r.status, 0);
     EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+    // The file is read before the batch: the run stops before any structure.
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(d.has("1ubi_Hessian.dat"));
+    EXPECT_FALSE(d.has("1ubi_Hessian.log"));
     EXPECT_FALSE(d.has("1ubi_Modes.dat"));
   }
 }

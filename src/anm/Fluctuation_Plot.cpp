@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/Plot_Axis.hpp"
-#include "modes/Modes_Stage.hpp"
+#include "anm/Modes_Stage.hpp"
 
 namespace modes {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "modes/Modes_Stage.hpp"
+#include "anm/Modes_Stage.hpp"
 
 namespace modes {
 

@@ -1,26 +1,24 @@
 // The modes stage: its parameters, the run for one structure (console
 // progress and the log pdb_id_Modes.log), and the three tables
 // pdb_id_Modes.dat, pdb_id_Nodes.dat and pdb_id_Fluctuations.dat.
-#include "modes/Modes_Stage.hpp"
+#include "anm/Modes_Stage.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <exception>
-#include <new>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <filesystem>
 #include <limits>
+#include <new>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "common/Parameters.hpp"
 #include "common/Threads.hpp"
 
 namespace modes {
@@ -29,19 +27,10 @@ namespace {
 
 using rec::int_text;
 
-std::string output(std::string_view pdb_id, std::string_view suffix) {
-  return rec::join({rec::pad(pdb_id, 4), suffix});
-}
-
 // A record on the console and the same in the log.
 void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items) {
   rec::OutFile::console().write(layout, items);
   log.write(layout, items);
-}
-
-std::string shown(int32_t v) { return int_text(v); }
-std::string shown(double v) {
-  return std::string(rec::trim(rec::format(rec::layout("(E13.6)"), {v})));
 }
 
 }  // namespace
@@ -55,25 +44,14 @@ void append_field(std::string& line, const rec::Format& f, rec::Item item) {
 bool stage_requested() { return rec::exists(kParameterFile); }
 
 StageParameters read_parameters() {
+  // A label record before every value.
   StageParameters p;
-  rec::InFile in(kParameterFile);
-  std::string label;
-  // A label record, then the value; a value out of its range stops the run
-  // with the record, the value and the range.
-  auto value = [&](auto& v, const char* what, auto low, auto high, const std::string& range) {
-    in.read("(A)", {rec::Target(label, 120)});
-    in.list({v});
-    if (!(v >= low && v <= high))
-      rec::stop_error(rec::join({"Error! The ", what, " in [", kParameterFile, "], record ",
-                                 int_text(in.record_number()), ", is ",
-                                 shown(v),
-                                 ": use ", range}));
-  };
-  value(p.modes, "number of non-trivial modes", int32_t{1}, int32_t{100000}, "1 to 100000");
-  value(p.movies, "number of mode movies", int32_t{0}, p.modes,
-        rec::join({"0 to the number of modes, ", int_text(p.modes)}));
-  value(p.amplitude, "movie amplitude (Angstrom)", 1e-6, 1e3, "a value above 0, at most 1000");
-  value(p.frames, "number of movie frames", int32_t{2}, int32_t{9999}, "2 to 9999");
+  params::LabelledFile in(kParameterFile, 1);
+  in.value(p.modes, "number of non-trivial modes", 1, 100000, "1 to 100000");
+  in.value(p.movies, "number of mode movies", 0, p.modes,
+           rec::join({"0 to the number of modes, ", int_text(p.modes)}));
+  in.value(p.amplitude, "movie amplitude (Angstrom)", 1e-6, 1e3, "a value above 0, at most 1000");
+  in.value(p.frames, "number of movie frames", 2, 9999, "2 to 9999");
   in.close();
   return p;
 }
@@ -251,19 +229,14 @@ std::string output_problem(const StageParameters& p, const std::vector<double>& 
 
 }  // namespace
 
-Solution prepare_stage(const std::vector<double>& x, const std::vector<double>& y,
-                       const std::vector<double>& z, const std::vector<int64_t>& start,
-                       const std::vector<int32_t>& index, const std::vector<NodeLabel>* labels) {
+Solution prepare_stage(const StageParameters& p, const std::vector<double>& x,
+                       const std::vector<double>& y, const std::vector<double>& z,
+                       const std::vector<int64_t>& start, const std::vector<int32_t>& index,
+                       const std::vector<NodeLabel>* labels) {
   (void)start;
   Solution s;
   s.prepared = true;
-  try {
-    s.parameters = read_parameters();
-  } catch (...) {
-    s.stop = std::current_exception();
-    s.solved = true;
-    return s;
-  }
+  s.parameters = p;
   const auto n = static_cast<int64_t>(x.size());
   s.failure = output_problem(s.parameters, x, y, z, labels);
   s.cost = solution_cost(n, static_cast<int64_t>(index.size()), s.parameters.modes);
@@ -292,28 +265,17 @@ void solve_stage(Solution& s, const std::vector<double>& x, const std::vector<do
   }
 }
 
-std::function<void()> solve_beside(Solution& solution, const std::vector<double>& x,
-                                   const std::vector<double>& y, const std::vector<double>& z,
-                                   const std::vector<double>& w,
-                                   const std::vector<int64_t>& start,
-                                   const std::vector<int32_t>& index, float force_constant,
-                                   const std::vector<NodeLabel>* labels) {
-  solution = prepare_stage(x, y, z, start, index, labels);
-  if (solution.solved || solution.cost.operations > kLongSolution ||
-      !products_on_one_thread(static_cast<int64_t>(index.size())))
-    return {};
-  return [&solution, &x, &y, &z, &w, &start, &index, force_constant] {
-    solve_stage(solution, x, y, z, w, start, index, force_constant);
-  };
+bool solves_beside(const Solution& solution, int64_t entries) {
+  return !solution.solved && !(solution.cost.operations > kLongSolution) &&
+         products_on_one_thread(entries);
 }
 
-void remove_outputs(std::string_view pdb_id) {
-  const std::string id = rec::pad(pdb_id, 4);
+void remove_outputs(const names::Identifier& id) {
   for (const char* suffix : {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat", "_Fluctuations.svg",
                              "_Modes.nmd", "_Modes.log"})
-    rec::remove_output(output(id, suffix));
+    rec::remove_output(id.file(suffix));
   // The movies ID_ModeN.pdb and ID_ModeN.pml of every mode number N.
-  const std::string prefix = output(id, "_Mode");
+  const std::string prefix = id.file("_Mode");
   std::vector<std::string> movies;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
@@ -327,24 +289,21 @@ void remove_outputs(std::string_view pdb_id) {
   for (const std::string& name : movies) rec::remove_output(name);
 }
 
-bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
-                 const std::vector<double>& y, const std::vector<double>& z,
-                 const std::vector<double>& w, const std::vector<int64_t>& start,
-                 const std::vector<int32_t>& index, float force_constant,
-                 const std::vector<NodeLabel>* labels, Solution solution) {
-  if (!solution.prepared) solution = prepare_stage(x, y, z, start, index, labels);
-  if (solution.stop) std::rethrow_exception(solution.stop);
-  const StageParameters& p = solution.parameters;
-  const std::string id = rec::pad(pdb_id, 4);
+bool modes_stage(const names::Identifier& id, const StageParameters& p,
+                 const std::vector<double>& x, const std::vector<double>& y,
+                 const std::vector<double>& z, const std::vector<double>& w,
+                 const std::vector<int64_t>& start, const std::vector<int32_t>& index,
+                 float force_constant, const std::vector<NodeLabel>* labels, Solution solution) {
+  if (!solution.prepared) solution = prepare_stage(p, x, y, z, start, index, labels);
   // Outputs of an earlier run must not pass for this run's when it fails or
   // writes fewer movies.
   remove_outputs(id);
-  rec::OutFile log(output(id, "_Modes.log"));
+  rec::OutFile log(id.file("_Modes.log"));
   echo(log, "(A)", {"Start computing the normal modes . . . . . .  "});
   if (!solution.solved) {
     if (solution.cost.operations > kLongSolution)
       echo(log, "(3A,I0,A,I0,A,I0,3A)",
-           {"Note: the modes of [", id, "] need a Lanczos basis of ", solution.cost.basis,
+           {"Note: the modes of [", id.padded(), "] need a Lanczos basis of ", solution.cost.basis,
             " vectors of ", 3 * static_cast<int64_t>(x.size()), " values and about ",
             static_cast<int64_t>(std::ceil(solution.cost.operations / 1e9)),
             " billion operations per restart (about ", gigabytes(solution.cost.bytes),
@@ -360,7 +319,7 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
                                     kParameterFile, "]"});
   }
   if (!solution.failure.empty()) {
-    echo(log, "(5A)", {"Error! No normal modes of [", id, "]: ", solution.failure, "."});
+    echo(log, "(5A)", {"Error! No normal modes of [", id.padded(), "]: ", solution.failure, "."});
     log.close();
     return false;
   }
@@ -368,7 +327,7 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
   echo(log, "(A,I0)", {"The dimension of the null space (zero modes) : ", m.zero_count});
   if (m.zero_count > 6)
     echo(log, "(3A,I0,A)",
-         {"Warning! The network of [", id, "] has ", m.zero_count,
+         {"Warning! The network of [", id.padded(), "] has ", m.zero_count,
           " zero modes, more than the 6 of one rigid body: it falls into pieces or has nodes "
           "that move freely."});
   echo(log, "(A,I0)", {"The number of non-trivial modes found : ", found});
@@ -390,53 +349,27 @@ bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
       echo(log, "(A)", {"The correlation of fluctuations and B-factors : not defined"});
   }
 
-  write_modes(output(id, "_Modes.dat"), id, m);
-  write_nodes(output(id, "_Nodes.dat"), x, y, z, labels);
-  write_fluctuations(output(id, "_Fluctuations.dat"), msf, labels);
-  write_fluctuation_plot(output(id, "_Fluctuations.svg"), id, msf, labels);
-  // The movies and the mode file are written side by side, the movies by
-  // up to 3 threads (movie j by thread j mod their count), none when the
-  // run has one thread (rec::thread_count); the first failure, in file
-  // order, is passed on.
-  const std::string object(rec::trim(id));
+  write_modes(id.file("_Modes.dat"), id.padded(), m);
+  write_nodes(id.file("_Nodes.dat"), x, y, z, labels);
+  write_fluctuations(id.file("_Fluctuations.dat"), msf, labels);
+  write_fluctuation_plot(id.file("_Fluctuations.svg"), id.padded(), msf, labels);
+  // The movies and the mode file, each a chunk of its own on the worker
+  // threads (one after the other, in file order, on one thread); the first
+  // failure, by file, stops the run once they are all done or skipped.
   const int32_t movies = std::min(p.movies, found);
-  std::vector<std::exception_ptr> errors(static_cast<std::size_t>(movies) + 1);
-  {
-    auto guarded = [&errors](std::size_t slot, auto write) {
-      try {
-        write();
-      } catch (...) {
-        errors[slot] = std::current_exception();
-      }
-    };
-    auto movie = [&](int32_t j) {
-      guarded(static_cast<std::size_t>(j), [&] {
-        const int32_t mode = m.zero_count + j;  // 0-based column
-        const std::string number = int_text(mode + 1);
-        write_movie(output(id, rec::join({"_Mode", number, ".pdb"})),
-                    output(id, rec::join({"_Mode", number, ".pml"})),
-                    rec::join({object, "_mode", number}), m, mode, x, y, z, labels, p.amplitude,
-                    p.frames);
-      });
-    };
-    constexpr int32_t kMovieThreads = 3;
-    const int32_t threads = rec::thread_count() > 1 ? std::min(movies, kMovieThreads) : 0;
-    // Declared after everything its threads use, so that they are joined
-    // before any of it goes out of scope.
-    std::vector<std::jthread> writers;
-    for (int32_t t = 0; t < threads; ++t)
-      writers.emplace_back([&, t] {
-        for (int32_t j = t; j < movies; j += threads) movie(j);
-      });
-    if (threads == 0)
-      for (int32_t j = 0; j < movies; ++j) movie(j);
-    if (found > 0)
-      guarded(static_cast<std::size_t>(movies),
-              [&] { write_nmd(output(id, "_Modes.nmd"), id, m, x, y, z, labels); });
-  }
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
-  echo(log, "(3A)", {"The normal modes are written to [", output(id, "_Modes.dat"), "]"});
+  const std::string object(id.trimmed());
+  rec::parallel_chunks(static_cast<std::size_t>(movies) + (found > 0 ? 1 : 0), [&](std::size_t k) {
+    if (k == static_cast<std::size_t>(movies)) {
+      write_nmd(id.file("_Modes.nmd"), id.padded(), m, x, y, z, labels);
+      return;
+    }
+    const int32_t mode = m.zero_count + static_cast<int32_t>(k);  // 0-based column
+    const std::string number = int_text(mode + 1);
+    write_movie(id.file(rec::join({"_Mode", number, ".pdb"})),
+                id.file(rec::join({"_Mode", number, ".pml"})), rec::join({object, "_mode", number}),
+                m, mode, x, y, z, labels, p.amplitude, p.frames);
+  });
+  echo(log, "(3A)", {"The normal modes are written to [", id.file("_Modes.dat"), "]"});
   rec::OutFile::console().list({"    "});
   log.close();
   return true;

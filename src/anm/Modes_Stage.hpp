@@ -5,12 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/Identifier.hpp"
 #include "common/records.hpp"
 #include "modes/ANM_Modes.hpp"
 #include "pdb/pdb.hpp"
@@ -39,21 +38,23 @@ struct StageParameters {
   double amplitude = 0.0;
   int32_t frames = 0;
 };
+// Is the stage asked for: does "Normal_Modes.inp" exist?
 bool stage_requested();
-StageParameters read_parameters();  // stops with the record and value at fault
+// Reads "Normal_Modes.inp" (params::LabelledFile); stops with the record and
+// the value at fault.
+StageParameters read_parameters();
 
 // The labels of the nodes of `s`, in node order.
 std::vector<NodeLabel> node_labels(const pdb::Structure& s);
 
 // What the stage computes for one structure before it writes anything: its
-// parameters (or the stop their file raised), what the solution will cost,
-// and the modes (or why there are none).  `prepared` once the parameters are
-// read and the outputs and the solution checked against their bounds;
-// `solved` once the solution ran (or will not run: `failure` says why).
+// parameters, what the solution will cost, and the modes (or why there are
+// none).  `prepared` once the outputs and the solution are checked against
+// their bounds; `solved` once the solution ran (or will not run: `failure`
+// says why).
 struct Solution {
   bool prepared = false;
   bool solved = false;
-  std::exception_ptr stop;  // of read_parameters, raised by modes_stage
   StageParameters parameters;
   SolutionCost cost;
   ModeSet modes;
@@ -71,11 +72,10 @@ inline constexpr double kLongSolution = 5e9;
 // lower limit of the process (ulimit -v, -d).
 double memory_limit();
 
-// Reads the parameters and checks, before anything is solved or written,
-// that the stage's outputs keep within their bounds (the movies' size, the
-// node table's columns) and that the solution fits in memory; never throws
-// (a stop of the parameters is kept in `stop`).
-Solution prepare_stage(const std::vector<double>& x, const std::vector<double>& y,
+// Checks for the parameters `p`, before anything is solved or written, that
+// the stage's outputs keep within their bounds (the movies' size, the node
+// table's columns) and that the solution fits in memory; never throws.
+Solution prepare_stage(const StageParameters& p, const std::vector<double>& x, const std::vector<double>& y,
                        const std::vector<double>& z, const std::vector<int64_t>& start,
                        const std::vector<int32_t>& index, const std::vector<NodeLabel>* labels);
 // Solves the prepared network of the nodes x, y, z with the weights w, the
@@ -85,34 +85,31 @@ void solve_stage(Solution& solution, const std::vector<double>& x, const std::ve
                  const std::vector<double>& z, const std::vector<double>& w,
                  const std::vector<int64_t>& start, const std::vector<int32_t>& index,
                  float force_constant);
-// Prepares `solution` and gives the solution as a task, to run beside work
-// that leaves the arguments as they are (the writing of the Hessian); empty
-// when there is nothing to solve, when the products would take threads of
-// that work (products_on_one_thread), or when the solution is a long one
-// (announced by modes_stage, which then solves the network itself).
-std::function<void()> solve_beside(Solution& solution, const std::vector<double>& x,
-                                   const std::vector<double>& y, const std::vector<double>& z,
-                                   const std::vector<double>& w,
-                                   const std::vector<int64_t>& start,
-                                   const std::vector<int32_t>& index, float force_constant,
-                                   const std::vector<NodeLabel>* labels);
+// Should a prepared solution run beside other work (the writing of the
+// Hessian) on a network of `entries` neighbour entries?  Not when it is
+// solved already (or will not run), when its products would take threads of
+// that work (products_on_one_thread), nor when it is a long one (announced
+// by modes_stage, which then solves the network itself).
+bool solves_beside(const Solution& solution, int64_t entries);
 
-// The stage for one structure, from `solution` when it is prepared or
-// solved, else prepared and solved first; `labels` is null for a node file.
-// Writes the outputs named pdb_id + "_Modes.dat" and so on and the log
-// pdb_id + "_Modes.log"; a network whose modes cannot be found, or whose
+// The stage for one structure with the parameters `p`, from `solution` when
+// it is prepared or solved, else prepared and solved first; `labels` is null
+// for a node file.  Writes the outputs named id + "_Modes.dat" and so on and
+// the log id + "_Modes.log"; a network whose modes cannot be found, or whose
 // outputs would not keep within their bounds, gets a message and no output.
-// True when the modes were written.
-bool modes_stage(std::string_view pdb_id, const std::vector<double>& x,
+// True when the modes were written.  The movies and the mode file are
+// written side by side on the worker threads (rec::parallel_chunks).
+bool modes_stage(const names::Identifier& id, const StageParameters& p,
+                 const std::vector<double>& x,
                  const std::vector<double>& y, const std::vector<double>& z,
                  const std::vector<double>& w, const std::vector<int64_t>& start,
                  const std::vector<int32_t>& index, float force_constant,
                  const std::vector<NodeLabel>* labels, Solution solution = {});
 
-// Removes every output the stage may have written for pdb_id in an earlier
+// Removes every output the stage may have written for `id` in an earlier
 // run: the tables, the plot, the mode file, the log and the mode movies of
 // any mode number.
-void remove_outputs(std::string_view pdb_id);
+void remove_outputs(const names::Identifier& id);
 
 // Why the movies of the modes of `m` would not fit the coordinate columns
 // of a PDB file (F8.3), naming the first mode, node and value at fault;

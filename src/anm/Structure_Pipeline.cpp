@@ -1,0 +1,45 @@
+// The pipeline every structure of a batch runs through, whatever its route:
+// the nodes of the route's source, the Hessian file and the network
+// statistics, the network drawing, the modes stage.
+#include <functional>
+
+#include "anm/anm.hpp"
+
+namespace anm {
+
+Outcome structure_pipeline(const names::Identifier& id, const Route& route,
+                           const BatchParameters& p) {
+  rec::OutFile log(id.file(route.log_suffix));
+  Nodes nodes;
+  if (!route.nodes(id, log, p.modes.has_value(), nodes)) return Outcome::failed;
+  const std::vector<double>&x = nodes.x, &y = nodes.y, &z = nodes.z, &w = nodes.w;
+  const std::vector<modes::NodeLabel>* labels = nodes.stage_labels();
+
+  // With the modes asked for, the stage is prepared once the contacts are
+  // known (`c` is `contacts`) and, where that pays, solved while the Hessian
+  // is written: the contacts and the nodes stay as they are until the
+  // writing returns.
+  Contacts contacts;
+  modes::Solution solution;
+  BesideWriting beside;
+  if (p.modes)
+    beside = [&](const Contacts& c) -> std::function<void()> {
+      solution = modes::prepare_stage(*p.modes, x, y, z, c.start, c.index, labels);
+      if (!modes::solves_beside(solution, static_cast<int64_t>(c.index.size()))) return {};
+      return [&] {
+        modes::solve_stage(solution, x, y, z, w, contacts.start, contacts.index, p.force_constant);
+      };
+    };
+  // A structure without node sites is reported there.
+  if (!hessian_assembly(id.padded(), x, y, z, w, p.cutoff, p.force_constant, log, route.rij_sum,
+                        contacts, beside))
+    return Outcome::failed;
+
+  if (route.draws && p.drawing) network_illustration(id, *p.drawing, x, y, z, contacts);
+  if (p.modes && !modes::modes_stage(id, *p.modes, x, y, z, w, contacts.start, contacts.index,
+                                     p.force_constant, labels, std::move(solution)))
+    return Outcome::incomplete;
+  return Outcome::complete;
+}
+
+}  // namespace anm
