@@ -113,15 +113,22 @@ Outcome hessian_xyz(std::string_view pdb_id, float cutoff, float force_constant)
 // Hessian -----------------------------------------------------------------------
 // The structure-file route: node atoms of pdb_id + ".pdb", then the network
 // drawing when "Network_illustration.inp" exists.  Both structure routes
-// load with pdb::kAnmLoad, the console lines of the load copied into their
-// log.
+// load with kAnmLoad, the console lines of the load copied into their log.
 Outcome hessian(std::string_view pdb_id, float cutoff, float force_constant);
 
 using Structure = pdb::Structure;
 
+// How anm_hessian loads its structures: slots from 0, no hydrogen slot, no
+// sequence listing, no header records; the routes copy the console lines of
+// the load into their log.
+inline constexpr pdb::LoadOptions kAnmLoad{0, pdb::HydrogenSlot::other, pdb::SequenceFile::none,
+                                           pdb::Headers::skip, nullptr};
+
 // Loads the structure pdb_id.pdb for a structure route, its console lines
-// copied into `log`.  False when the load stops: the stop's message goes to
-// the error stream and `log`, which is closed, and the batch goes on.
+// copied into `log`.  False when the load fails on the structure file: its
+// message goes to the console and `log`, or to the error stream and `log`,
+// `log` is closed, and the batch goes on.  A missing or unreadable
+// "PDB Nodes Atoms.inp" stops the run.
 bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s);
 
 // The coordinates of the nodes of `s` in node order, widened to 8-byte reals.

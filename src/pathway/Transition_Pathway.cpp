@@ -12,6 +12,7 @@
 #include "pathway/Energy_evaluation.hpp"
 #include "pathway/Intermediate_Structures.hpp"
 #include "pathway/Min_RMSD.hpp"
+#include "pdb/node_list.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/Program_Usage.hpp"
 #include "pathway/TopEnergyStructure.hpp"
@@ -45,6 +46,22 @@ void read_identifier(rec::InFile& in, std::string& id) {
 }
 
 }  // namespace
+
+void load_structure(const names::Identifier& id, const pdb::LoadOptions& options, Structure& s) {
+  const pdb::Source source = pdb::Source::file(id);
+  const rec::Echo echo = options.echo();
+  try {
+    pdb::read_structure(source, options, s);
+    const pdb::NodeList list = pdb::node_list_for(id, echo);
+    pdb::choose_nodes(source, list, options, s);
+  } catch (const pdb::Error& e) {
+    if (e.console_line()) {
+      echo.list({e.message()});
+      rec::stop_error();
+    }
+    rec::stop_error(e.message());
+  }
+}
 
 std::string deformation_file(const std::string& id, int32_t iteration) {
   return rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(iteration, 2), ".xyz"});
@@ -186,11 +203,12 @@ void transition_pathway(Confirmation how) {
 
   // Both structures.
   Structure a, b;
-  rec::note_if_missing(usage(), "PDB Nodes Atoms.inp");
-  rec::note_if_missing(usage(), rec::join({p.first_id, ".pdb"}));
-  pdb::load_structure(p.first_id, pdb::kPathwayLoad, a);
-  rec::note_if_missing(usage(), rec::join({p.second_id, ".pdb"}));
-  pdb::load_structure(p.second_id, pdb::kPathwayLoad, b);
+  const names::Identifier first(p.first_id), second(p.second_id);
+  rec::note_if_missing(usage(), pdb::kNodeListFile);
+  rec::note_if_missing(usage(), first.file(".pdb"));
+  load_structure(first, kPathwayLoad, a);
+  rec::note_if_missing(usage(), second.file(".pdb"));
+  load_structure(second, kPathwayLoad, b);
 
   // The common nodes and their coordinates in both structures.
   const RangeBlock range_a = range_block(a.range), range_b = range_block(b.range);
