@@ -179,7 +179,10 @@ void confirm(Confirmation how) {
   if (answer[0] == 'N' || answer[0] == 'n') rec::stop();
 }
 
-void transition_pathway(Confirmation how) {
+// The structure writers lay their atoms out on a grid over the first
+// structure's range: one that cannot be allocated stops the run as a grid of
+// a load does.
+void transition_pathway(Confirmation how) try {
   // The run parameters.
   RunParameters p;
   read_parameters(p);
@@ -270,6 +273,8 @@ void transition_pathway(Confirmation how) {
 
   // The normal end.
   rec::stop();
+} catch (const pdb::Error& e) {
+  rec::stop_error(e.message());
 }
 
 }  // namespace tp
