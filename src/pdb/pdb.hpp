@@ -67,7 +67,7 @@ using ResidueName = std::array<char, 3>;
 // message) and choose the exit status.
 struct Error {
   enum class Kind : uint8_t {
-    missing_file,        // no structure file for the identifier (load status 110)
+    missing_file,        // no structure file for the identifier
     unreadable,          // a structure file that exists but cannot be read
     bad_chain,           // a chain identifier that is no capital letter, digit or blank (103)
     bad_record,          // a used field that does not convert, a MODEL record without its
@@ -175,10 +175,11 @@ class Grid {
   std::vector<T, rec::ZeroedAllocator<T>> data_;
 };
 
-// Load status values.
+// Load status values: scanpdb leaves kStatusOk, or kStatusBadChain beside
+// the bad_chain error (a missing file is the missing_file error of the
+// source's text, before any scan).
 inline constexpr int32_t kStatusOk = 100;
 inline constexpr int32_t kStatusBadChain = 103;
-inline constexpr int32_t kStatusNoFile = 110;
 
 // PDB_File_Function --------------------------------------------------------
 int32_t chainindex(char chain_identifier);                 // 0 (invalid) .. 36
