@@ -1,7 +1,7 @@
-// Loading a 100,000-atom structure through the loading sequence of both
-// programs (scanpdb, grid allocation, readpdb, sitepdb and sequpdb; no
-// header capture).  Two shapes: one model of four chains, and an ensemble of
-// 20 models of 5,000 atoms.
+// Loading a 100,000-atom structure as the programs load it (the file read
+// once, scanpdb, grid allocation, readpdb, the node list, sitepdb and
+// sequpdb; no header capture).  Two shapes: one model of four chains, and an
+// ensemble of 20 models of 5,000 atoms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/records.hpp"
+#include "pdb/node_list.hpp"
 #include "pdb/pdb.hpp"
 
 namespace {
@@ -61,9 +62,11 @@ void load(const std::string& id, const pdb::LoadOptions& options, benchmark::Sta
   const int null = open("/dev/null", O_WRONLY);
   dup2(null, 1);
   int64_t atoms = 0;
+  const pdb::Source source = pdb::Source::file(names::Identifier(id));
   for (auto _ : state) {
     pdb::Structure s;
-    pdb::load_structure(id, options, s);
+    pdb::read_structure(source, options, s);
+    pdb::choose_nodes(source, pdb::node_list_for(source.id(), options.echo()), options, s);
     benchmark::DoNotOptimize(s.node_table.data());
     atoms = 0;
     for (std::size_t i = 0; i < s.residue_class.size(); ++i) atoms += s.residue_class.data()[i] > 0;
@@ -91,19 +94,24 @@ struct Dir {
   }
 };
 
+// The settings of the pathway program, its listing file included, without
+// the header capture; those of anm_hessian.
+constexpr pdb::LoadOptions kPathwayLike{1, pdb::HydrogenSlot::own, pdb::SequenceFile::write,
+                                        pdb::Headers::skip, nullptr};
+constexpr pdb::LoadOptions kAnmLike{0, pdb::HydrogenSlot::other, pdb::SequenceFile::none,
+                                    pdb::Headers::skip, nullptr};
+
 void BM_LoadOneModel100k(benchmark::State& state) {
   Dir d;
   write_structure("big1", 1, 4, 2273);  // 4 x 2273 x 11 = 100,012 atoms
-  pdb::LoadOptions pathway = pdb::kPathwayLoad;  // listing file included
-  pathway.headers = pdb::Headers::skip;
-  load("big1", pathway, state);
+  load("big1", kPathwayLike, state);
 }
 BENCHMARK(BM_LoadOneModel100k)->Unit(benchmark::kMillisecond);
 
 void BM_LoadEnsemble20x5k(benchmark::State& state) {
   Dir d;
   write_structure("ens1", 20, 1, 455);  // 20 x 455 x 11 = 100,100 atoms
-  load("ens1", pdb::kAnmLoad, state);
+  load("ens1", kAnmLike, state);
 }
 BENCHMARK(BM_LoadEnsemble20x5k)->Unit(benchmark::kMillisecond);
 

@@ -54,7 +54,7 @@ void anm_hessian_generator() {
   if (rec::exists(kDrawingFile)) p.drawing = read_drawing();
   if (modes::stage_requested()) p.modes = modes::read_parameters();
 
-  // One route per identifier (the structure routes load with pdb::kAnmLoad).
+  // One route per identifier (the structure routes load with kAnmLoad).
   int64_t failed = 0, incomplete = 0;
   for (const names::Identifier& id : ids) {
     if (!pdb::file_safe_identifier(id.padded())) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "anm/anm.hpp"
+#include "common/Identifier.hpp"
+#include "pdb/node_list.hpp"
 
 namespace anm {
 
@@ -25,17 +27,6 @@ void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<do
 
 namespace {
 
-// Is the node list there and readable?  When it is not, a stop in the node
-// step of a load concerns every structure and ends the batch.
-bool node_list_readable() {
-  std::vector<pdb::AtomName> names;
-  try {
-    return pdb::read_node_atom_names(names);
-  } catch (const rec::Stop&) {
-    return false;
-  }
-}
-
 // Every model's nodes go into the one network: said once per structure when
 // they come from more than one model.
 void warn_pooled_models(std::string_view pdb_id, const Structure& s) {
@@ -48,24 +39,41 @@ void warn_pooled_models(std::string_view pdb_id, const Structure& s) {
        " nodes; give each model a file of its own for a network per model."}));
 }
 
+// A load that failed on the structure file: its message on the console and in
+// the log when it is a console line, else on the error stream and in the
+// log; the log is complete, the structure empty.
+bool structure_failed(const pdb::Error& e, const rec::Echo& echo, rec::OutFile& log,
+                      Structure& s) {
+  if (e.console_line()) {
+    echo.list({e.message()});
+  } else {
+    rec::OutFile::error().record(e.message());
+    log.record(e.message());
+  }
+  log.close();
+  s = Structure{};
+  return false;
+}
+
 }  // namespace
 
 bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
-  pdb::LoadStep step = pdb::LoadStep::structure;
+  const names::Identifier id(pdb_id);
+  const pdb::Source source = pdb::Source::file(id);
+  const pdb::LoadOptions options = pdb::logged(kAnmLoad, log);
+  // A fault of the structure file is that structure's failure even when the
+  // node list is unreadable too: the next structure meets the node list and
+  // ends the batch there.
   try {
-    pdb::load_structure(pdb_id, pdb::logged(pdb::kAnmLoad, log), s, &step);
-  } catch (const rec::Stop& stop) {
-    // A fault of the structure file itself is that structure's failure even
-    // when the node list is unreadable too: the next structure meets the
-    // node list and ends the batch there.
-    if (step == pdb::LoadStep::nodes && !node_list_readable()) throw;
-    if (stop.notice != rec::kErrorNotice) {  // a message not yet on the console
-      rec::OutFile::error().record(stop.notice);
-      log.record(stop.notice);
-    }
-    log.close();
-    s = Structure{};
-    return false;
+    pdb::read_structure(source, options, s);
+  } catch (const pdb::Error& e) {
+    return structure_failed(e, options.echo(), log, s);
+  }
+  const pdb::NodeList list = pdb::node_list_for(id, options.echo());
+  try {
+    pdb::choose_nodes(source, list, options, s);
+  } catch (const pdb::Error& e) {
+    return structure_failed(e, options.echo(), log, s);
   }
   warn_pooled_models(pdb_id, s);
   return true;

@@ -194,9 +194,17 @@ Outcome structure_pipeline(const names::Identifier& id, const Route& route,
 
 using Structure = pdb::Structure;
 
+// How anm_hessian loads its structures: slots from 0, no hydrogen slot, no
+// sequence listing, no header records; the routes copy the console lines of
+// the load into their log.
+inline constexpr pdb::LoadOptions kAnmLoad{0, pdb::HydrogenSlot::other, pdb::SequenceFile::none,
+                                           pdb::Headers::skip, nullptr};
+
 // Loads the structure pdb_id.pdb for a structure route, its console lines
-// copied into `log`.  False when the load stops: the stop's message goes to
-// the error stream and `log`, which is closed, and the batch goes on.
+// copied into `log`.  False when the load fails on the structure file: its
+// message goes to the console and `log`, or to the error stream and `log`,
+// `log` is closed, and the batch goes on.  A missing or unreadable
+// "PDB Nodes Atoms.inp" stops the run.
 bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s);
 
 // The coordinates of the nodes of `s` in node order, widened to 8-byte reals.

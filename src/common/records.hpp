@@ -46,6 +46,10 @@ inline constexpr std::string_view kErrorNotice = "Stopped on error.";
 // number, the operation and the detail; exit status 1.
 [[noreturn]] void fatal(std::string_view file, int64_t record,
                         std::string_view operation, std::string_view detail);
+// The notice of that failure: "Fatal: FILE, record N: OPERATION: DETAIL"
+// (no record part for record 0, no detail part for an empty detail).
+std::string fatal_text(std::string_view file, int64_t record, std::string_view operation,
+                       std::string_view detail);
 
 // The end of the process, in main: flushes the console, then writes the
 // notice and a line feed on the error stream; returns the exit status, or 1
@@ -236,6 +240,22 @@ enum class Status { ok, end, bad };
 [[nodiscard]] Status read_record(std::string_view record, const Format& f,
                                  std::initializer_list<Target> targets);
 [[nodiscard]] Status list_record(std::string_view record, std::initializer_list<Target> targets);
+
+// Whole files and text in memory, record by record.
+
+// The content of the regular file `name` into `text`, every byte as it
+// stands.  False when it cannot be opened or read (it does not exist, is a
+// directory or a FIFO, permission is denied), with the operation and the
+// reason that a fatal read failure of the file names.
+[[nodiscard]] bool read_whole_file(const std::string& name, std::string& text,
+                                   std::string& operation, std::string& why);
+// The text without a leading UTF-8 byte-order mark (which is not part of
+// the first record).
+std::string_view without_byte_order_mark(std::string_view text);
+// The record of `text` that starts at `pos`, without its line end (a "\r"
+// before the line feed is dropped; a last line without a line feed is a
+// record); `pos` moves to the next record.  False at the end of the text.
+bool next_record(std::string_view text, std::size_t& pos, std::string_view& line);
 
 // An output file, the console or the error stream.  An output file is whole
 // or absent: it is written under a temporary name beside its final name (see

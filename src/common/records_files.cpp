@@ -305,22 +305,27 @@ InFile& InFile::console() {
   return *c;
 }
 
-void InFile::open(const std::string& name) {
-  close();
-  name_ = name;
+bool read_whole_file(const std::string& name, std::string& text, std::string& operation,
+                     std::string& why) {
+  text.clear();
   // Never blocking in the open (a FIFO would wait for a writer); anything
   // but a regular file is refused.
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) fatal(name, 0, "cannot open for reading", reason(errno));
+  if (fd < 0) {
+    operation = "cannot open for reading";
+    why = reason(errno);
+    return false;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = errno;
     const bool stat_ok = ::fstat(fd, &st) == 0;
     ::close(fd);
-    fatal(name, 0, "cannot open for reading", stat_ok ? not_regular(st.st_mode) : reason(err));
+    operation = "cannot open for reading";
+    why = stat_ok ? not_regular(st.st_mode) : reason(err);
+    return false;
   }
-  data_.clear();
-  if (st.st_size > 0) data_.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  if (st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size) + 1);
   char block[1 << 16];
   for (;;) {
     const ssize_t k = ::read(fd, block, sizeof block);
@@ -328,14 +333,42 @@ void InFile::open(const std::string& name) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      fatal(name, 0, "cannot read", reason(err));
+      text.clear();
+      operation = "cannot read";
+      why = reason(err);
+      return false;
     }
     if (k == 0) break;
-    data_.append(block, static_cast<std::size_t>(k));
+    text.append(block, static_cast<std::size_t>(k));
   }
   ::close(fd);
+  return true;
+}
+
+std::string_view without_byte_order_mark(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text;
+}
+
+bool next_record(std::string_view text, std::size_t& pos, std::string_view& line) {
+  if (pos >= text.size()) return false;
+  const char* base = text.data();
+  const void* nl = std::memchr(base + pos, '\n', text.size() - pos);
+  const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - base) : text.size();
+  std::size_t stop = end;
+  if (stop > pos && base[stop - 1] == '\r') --stop;
+  line = std::string_view(base + pos, stop - pos);
+  pos = nl ? end + 1 : end;
+  return true;
+}
+
+void InFile::open(const std::string& name) {
+  close();
+  name_ = name;
+  std::string operation, why;
+  if (!read_whole_file(name, data_, operation, why)) fatal(name, 0, operation, why);
   // A UTF-8 byte-order mark is not part of the first record.
-  if (data_.compare(0, 3, "\xEF\xBB\xBF") == 0) data_.erase(0, 3);
+  if (without_byte_order_mark(data_).size() != data_.size()) data_.erase(0, 3);
   open_ = true;
   console_ = false;
   pos_ = 0;
@@ -375,14 +408,7 @@ bool InFile::next(std::string_view& line) {
     while (data_.find('\n', pos_) == std::string::npos && fill_line()) {
     }
   }
-  if (pos_ >= data_.size()) return false;
-  const char* base = data_.data();
-  const void* nl = std::memchr(base + pos_, '\n', data_.size() - pos_);
-  const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - base) : data_.size();
-  std::size_t stop = end;
-  if (stop > pos_ && base[stop - 1] == '\r') --stop;
-  line = std::string_view(base + pos_, stop - pos_);
-  pos_ = nl ? end + 1 : end;
+  if (!next_record(data_, pos_, line)) return false;
   ++record_;
   return true;
 }

@@ -58,8 +58,8 @@ void stop() { throw Stop{0, "Normal end."}; }
 void stop_error() { throw Stop{1, std::string(kErrorNotice)}; }
 void stop_error(std::string_view message) { throw Stop{1, std::string(message)}; }
 
-void fatal(std::string_view file, int64_t record, std::string_view operation,
-           std::string_view detail) {
+std::string fatal_text(std::string_view file, int64_t record, std::string_view operation,
+                       std::string_view detail) {
   std::string m = "Fatal: ";
   m += shown(file);
   if (record > 0) {
@@ -72,7 +72,12 @@ void fatal(std::string_view file, int64_t record, std::string_view operation,
     m += ": ";
     m += detail;
   }
-  throw Stop{1, std::move(m)};
+  return m;
+}
+
+void fatal(std::string_view file, int64_t record, std::string_view operation,
+           std::string_view detail) {
+  throw Stop{1, fatal_text(file, record, operation, detail)};
 }
 
 int finish() noexcept {

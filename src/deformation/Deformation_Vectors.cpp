@@ -11,6 +11,7 @@
 #include "common/records.hpp"
 #include "deformation/Deformation_Files.hpp"
 #include "deformation/Superposition.hpp"
+#include "pdb/node_list.hpp"
 #include "pathway/Common_Range.hpp"
 #include "pathway/Common_Residue.hpp"
 
@@ -101,11 +102,12 @@ void deformation_vectors(ModeSolver solver) {
   // Both structures and their common nodes, found by pathway's own code so
   // that the node order is the one pathway reads the files in.
   tp::Structure a, b;
+  const names::Identifier first(ends.first_id), second(ends.second_id), source(ends.source_id);
   rec::note_if_missing(usage(), pdb::kNodeListFile);
-  rec::note_if_missing(usage(), rec::join({ends.first_id, ".pdb"}));
-  pdb::load_structure(ends.first_id, pdb::kDeformationLoad, a);
-  rec::note_if_missing(usage(), rec::join({ends.source_id, ".pdb"}));
-  pdb::load_structure(ends.source_id, pdb::kDeformationLoad, b);
+  rec::note_if_missing(usage(), first.file(".pdb"));
+  tp::load_structure(first, kDeformationLoad, a);
+  rec::note_if_missing(usage(), source.file(".pdb"));
+  tp::load_structure(source, kDeformationLoad, b);
   const tp::RangeBlock range_a = tp::range_block(a.range), range_b = tp::range_block(b.range);
   tp::RangeBlock common_range{};
   int32_t common_capacity = 0;
@@ -133,13 +135,13 @@ void deformation_vectors(ModeSolver solver) {
                                  " by their common nodes",
                                  fit.reflection_avoided ? " (a reflection avoided)" : ""})});
     con.write(rmsd_line, {"   RMSD before the fit : ", rec::rmsd(n, nodes_a.data(), nodes_b.data())});
-    const std::string copy_file = rec::join({ends.second_id, ".pdb"});
-    write_superposed_copy(rec::join({ends.source_id, ".pdb"}), copy_file, fit);
+    const std::string copy_file = second.file(".pdb");
+    write_superposed_copy(source.file(".pdb"), copy_file, fit);
     tp::Structure c;
-    pdb::load_structure(ends.second_id, pdb::kDeformationLoad, c);
+    tp::load_structure(second, kDeformationLoad, c);
     if (tp::range_block(c.range) != range_b)
       refuse({"Error! The superposed copy [", copy_file, "] does not read back as [",
-              ends.source_id, ".pdb] did."});
+              source.file(".pdb"), "] did."});
     tp::common_coordinates(common_nodes, c, nodes_b);
     con.write(rmsd_line, {"   RMSD after  the fit : ", rec::rmsd(n, nodes_a.data(), nodes_b.data())});
     con.write("(A)", {rec::join({"   written as ", copy_file})});

@@ -15,6 +15,13 @@ namespace dv {
 
 inline constexpr const char* kParameterFile = "Deformation_Vectors.inp";
 
+// How deformation_vectors loads its structures: pathway's slots and hydrogen
+// slot (so that its common nodes are pathway's), no sequence listing, no
+// header records.
+inline constexpr pdb::LoadOptions kDeformationLoad{1, pdb::HydrogenSlot::own,
+                                                   pdb::SequenceFile::none, pdb::Headers::skip,
+                                                   nullptr};
+
 // The settings of "Deformation_Vectors.inp".
 struct Settings {
   StepSettings step;

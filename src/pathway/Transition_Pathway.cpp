@@ -13,6 +13,7 @@
 #include "pathway/Energy_evaluation.hpp"
 #include "pathway/Intermediate_Structures.hpp"
 #include "pathway/Min_RMSD.hpp"
+#include "pdb/node_list.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/Program_Usage.hpp"
 #include "pathway/TopEnergyStructure.hpp"
@@ -36,6 +37,22 @@ void check_identifier(const rec::InFile& in, std::string_view id) {
     refuse({"Error! The structure identifier [", rec::shown(id), "] on line ",
             rec::int_text(in.record_number()), " of [", in.name(),
             "] can not stand in a file name: use letters, digits, _ - and . only."});
+}
+
+void load_structure(const names::Identifier& id, const pdb::LoadOptions& options, Structure& s) {
+  const pdb::Source source = pdb::Source::file(id);
+  const rec::Echo echo = options.echo();
+  try {
+    pdb::read_structure(source, options, s);
+    const pdb::NodeList list = pdb::node_list_for(id, echo);
+    pdb::choose_nodes(source, list, options, s);
+  } catch (const pdb::Error& e) {
+    if (e.console_line()) {
+      echo.list({e.message()});
+      rec::stop_error();
+    }
+    rec::stop_error(e.message());
+  }
 }
 
 std::string deformation_file(const std::string& id, int32_t iteration) {
@@ -147,7 +164,10 @@ void confirm(Confirmation how) {
   if (answer[0] == 'N' || answer[0] == 'n') rec::stop();
 }
 
-void transition_pathway(Confirmation how) {
+// The structure writers lay their atoms out on a grid over the first
+// structure's range: one that cannot be allocated stops the run as a grid of
+// a load does.
+void transition_pathway(Confirmation how) try {
   // The run parameters.
   RunParameters p;
   read_parameters(p);
@@ -171,11 +191,12 @@ void transition_pathway(Confirmation how) {
 
   // Both structures.
   Structure a, b;
-  rec::note_if_missing(usage(), "PDB Nodes Atoms.inp");
-  rec::note_if_missing(usage(), rec::join({p.first_id, ".pdb"}));
-  pdb::load_structure(p.first_id, pdb::kPathwayLoad, a);
-  rec::note_if_missing(usage(), rec::join({p.second_id, ".pdb"}));
-  pdb::load_structure(p.second_id, pdb::kPathwayLoad, b);
+  const names::Identifier first(p.first_id), second(p.second_id);
+  rec::note_if_missing(usage(), pdb::kNodeListFile);
+  rec::note_if_missing(usage(), first.file(".pdb"));
+  load_structure(first, kPathwayLoad, a);
+  rec::note_if_missing(usage(), second.file(".pdb"));
+  load_structure(second, kPathwayLoad, b);
 
   // The common nodes and their coordinates in both structures.
   const RangeBlock range_a = range_block(a.range), range_b = range_block(b.range);
@@ -237,6 +258,8 @@ void transition_pathway(Confirmation how) {
 
   // The normal end.
   rec::stop();
+} catch (const pdb::Error& e) {
+  rec::stop_error(e.message());
 }
 
 }  // namespace tp

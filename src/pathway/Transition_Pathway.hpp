@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Identifier.hpp"
 #include "common/records.hpp"
 #include "pathway/Program_Usage.hpp"
 #include "pathway/types.hpp"
@@ -20,6 +21,17 @@ void read_parameters(RunParameters& p, const rec::Usage& program = usage());
 // Refuses, with a console error line naming the record of `in` just read, a
 // structure identifier that is blank or not file-safe.
 void check_identifier(const rec::InFile& in, std::string_view id);
+
+// How pathway loads its structures: slots from 1, a slot of their own for
+// hydrogens, the sequence listing, the header records.
+inline constexpr pdb::LoadOptions kPathwayLoad{1, pdb::HydrogenSlot::own, pdb::SequenceFile::write,
+                                               pdb::Headers::capture, nullptr};
+
+// Loads the structure file of `id` with `options`: the structure, then the
+// names of "PDB Nodes Atoms.inp", then its nodes.  An error of the load ends
+// the run with its message: a console line then the error stop, or the
+// stop's own message.
+void load_structure(const names::Identifier& id, const pdb::LoadOptions& options, Structure& s);
 
 // The deformation vector file of structure `id` for an iteration:
 // "[ID]_DfmVector_IterationNN.xyz".

@@ -27,15 +27,11 @@ void chainname(char& chain_identifier_out, int32_t chain_index) {
 }
 
 // Walks the table from entry 1: a known identifier gives its entry, a new one
-// takes the first empty ("***") entry.
+// takes the first empty ("***") entry; past `max_sheet` entries, 0.
 int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,
                    std::vector<std::string>& sheet_names) {
   for (int32_t i = 1;; ++i) {
-    if (i > max_sheet) {
-      rec::stop_error(
-          "Error! MaxSheet too small! In the scanning part you need set up a higher Possiable "
-          "Max Sheet value!");
-    }
+    if (i > max_sheet) return 0;
     const std::size_t at = static_cast<std::size_t>(i) - 1;
     // Entries the table has not grown to yet are empty.
     if (at >= sheet_names.size()) sheet_names.resize(at + 1, "***");

@@ -29,14 +29,14 @@ std::string_view group_title(int32_t group) {
 
 }  // namespace
 
-void headpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) {
+void headpdb(const StructureText& text, const LoadOptions& options, Structure& s) {
   HeaderLines& header_lines = s.header_lines;
   HeaderCounts& header_counts = s.header_counts;
   header_counts.fill(0);
   std::array<int64_t, kHeaderGroups + 1> dropped{};
 
-  const std::string file = detail::pdb_file(pdb_id);
-  rec::InFile in(file);
+  const std::string& file = text.name();
+  detail::Records in(text);
   std::string_view line;
   while (in.next(line)) {
     const std::string_view name = rec::columns(line, 1, 6);    // 1-6  A6
@@ -59,7 +59,6 @@ void headpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
       lines.push_back(rec::pad(line, 80));  // counters grow one by one: at == size
     }
   }
-  in.close();
 
   for (int32_t g = 1; g <= kHeaderGroups; ++g) {
     const int64_t n = dropped[static_cast<std::size_t>(g)];

@@ -1,19 +1,27 @@
-// The loading sequence of one structure, shared by both programs.
+// The loading sequence of one structure, shared by every program.
 #include "pdb/pdb.hpp"
 
 namespace pdb {
 
-void load_structure(std::string_view pdb_id, const LoadOptions& options, Structure& s,
-                    LoadStep* step) {
-  if (step) *step = LoadStep::structure;
+void read_structure(const Source& source, const LoadOptions& options, Structure& s) {
+  const StructureText text(source);
   s.load_status = kStatusOk;
-  scanpdb(pdb_id, options, s);
-  check_grid_budget(pdb_id, s.range);
-  readpdb(pdb_id, options, s);
-  if (options.headers == Headers::capture) headpdb(pdb_id, options, s);
-  if (step) *step = LoadStep::nodes;
-  const int32_t node_count = sitepdb(pdb_id, options, s);
-  sequpdb(pdb_id, options, node_count, s);
+  scanpdb(text, options, s);
+  check_grid_budget(source.name(), s.range);
+  readpdb(text, options, s);
+  if (options.headers == Headers::capture) headpdb(text, options, s);
+}
+
+void choose_nodes(const Source& source, const NodeList& list, const LoadOptions& options,
+                  Structure& s) {
+  const int32_t node_count = sitepdb(source, list, options, s);
+  sequpdb(source, list, options, node_count, s);
+}
+
+void load_structure(const Source& source, const NodeList& list, const LoadOptions& options,
+                    Structure& s) {
+  read_structure(source, options, s);
+  choose_nodes(source, list, options, s);
 }
 
 }  // namespace pdb

@@ -64,12 +64,11 @@ class ReadNotes {
   }
 
   // The warnings, and the skipped atoms into `s`.
-  void tell(std::string_view pdb_id, Structure& s) {
+  void tell(std::string_view file, Structure& s) {
     flush_residue();
     s.skipped.clear();
     for (const auto& [key, residues] : skipped_)
       s.skipped.push_back({key.first, key.second, residues});
-    const std::string file = detail::pdb_file(pdb_id);
     using detail::int_text;
     static constexpr std::string_view kWhy[kReplacements] = {
         " atoms replaced by an atom of the same name in a residue of the same number with "
@@ -150,26 +149,24 @@ class ReadNotes {
 
 }  // namespace
 
-void readpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) {
+void readpdb(const StructureText& text, const LoadOptions& options, Structure& s) {
   using detail::int_text;
+  const std::string& file = text.name();
   if (s.load_status != kStatusOk) {
-    rec::stop_error(rec::join({"Error! readpdb: structure load status ", int_text(s.load_status)}));
+    throw Error{Error::Kind::not_scanned, file, 0,
+                rec::join({"readpdb: structure load status ", int_text(s.load_status)})};
   }
   const Range& range = s.range;
-  s.atom_name.create(pdb_id, range);
-  s.residue_name.create(pdb_id, range);
-  s.coord_x.create(pdb_id, range);
-  s.coord_y.create(pdb_id, range);
-  s.coord_z.create(pdb_id, range);
-  s.b_factor.create(pdb_id, range);
-  s.residue_class.create(pdb_id, range);
+  s.atom_name.create(file, range);
+  s.residue_name.create(file, range);
+  s.coord_x.create(file, range);
+  s.coord_y.create(file, range);
+  s.coord_z.create(file, range);
+  s.b_factor.create(file, range);
+  s.residue_class.create(file, range);
   const Grid<int32_t>& residue_class = s.residue_class;
 
-  const rec::Echo echo = options.echo();
-  const std::string file = detail::pdb_file(pdb_id);
-  if (!rec::exists(file)) detail::no_pdb_file(pdb_id, echo);  // gone since it was scanned
-
-  rec::InFile in(file);
+  detail::Records in(text);
   std::string_view line;
   int32_t model = 1;
   detail::AtomRecord atom;
@@ -203,7 +200,8 @@ void readpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
         in.fail("reading the ATOM record",
                 rec::join({"chain \"", rec::shown(std::string_view(&atom.chain, 1)), "\" residue ",
                            int_text(atom.residue),
-                           " lies outside the scanned range (the file changed since the scan)"}));
+                           " lies outside the scanned range (the text differs from the one "
+                           "scanned)"}));
       }
       const std::size_t at = residue_class.index(model, chain, atom.residue, slot);
       notes.stored(atom, model, chain, slot,
@@ -220,12 +218,12 @@ void readpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
       notes.skipped(line, model);
     }
   }
-  in.close();
 
+  const rec::Echo echo = options.echo();
   static const std::string blank7(7, ' ');
   echo.list({blank7});
-  echo.list({rec::pad(pdb_id, 4), "  Successfully read in!"});
-  notes.tell(pdb_id, s);
+  echo.list({text.source().id().padded(), "  Successfully read in!"});
+  notes.tell(file, s);
 }
 
 }  // namespace pdb

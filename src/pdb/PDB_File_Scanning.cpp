@@ -1,6 +1,6 @@
-// Structure scanning: the index bounds (Range) of a structure file and its
+// Structure scanning: the index bounds (Range) of a structure text and its
 // secondary-structure counts; the grid budget; the ATOM and MODEL record
-// readers and the message helpers shared with the other source units of the
+// readers and the warnings shared with the other source units of the
 // library.
 #include <algorithm>
 #include <climits>
@@ -13,11 +13,6 @@
 namespace pdb {
 
 namespace detail {
-
-void no_pdb_file(std::string_view pdb_id, const rec::Echo& echo) {
-  echo.list({"Error: PDB file does not exists! [PDBid] : ", rec::pad(pdb_id, 4)});
-  rec::stop_error();
-}
 
 void warn(std::initializer_list<std::string_view> pieces) {
   rec::OutFile::error().record(rec::join(pieces));
@@ -37,7 +32,7 @@ enum class Wanted : uint8_t { integer, real };
 
 // `where`: the columns, the field and its edit item, as in
 // "columns 23-26 (residue sequence number, I4)".
-[[noreturn]] void bad_number(const rec::InFile& in, std::string_view record, std::string_view where,
+[[noreturn]] void bad_number(const Records& in, std::string_view record, std::string_view where,
                              std::string_view value, Wanted wanted) {
   // An integer field of digits only (and a sign) is beyond the 4-byte range.
   const bool integer = wanted == Wanted::integer;
@@ -76,7 +71,7 @@ bool plain_real(std::string_view f) {
 // One real field: converted into `value`, or only checked when `value` is
 // null; a field that does not convert is fatal, and so is one holding a word
 // such as NaN or Inf: a coordinate or temperature factor is a finite number.
-void real_field(const rec::InFile& in, std::string_view line, std::size_t first, std::size_t width,
+void real_field(const Records& in, std::string_view line, std::size_t first, std::size_t width,
                 int decimals, std::string_view where, float* value) {
   const std::string_view f = rec::columns(line, first, width);
   if (!value && plain_real(f)) return;
@@ -88,7 +83,7 @@ void real_field(const rec::InFile& in, std::string_view line, std::size_t first,
 
 }  // namespace
 
-void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& atom,
+void read_atom_record(const Records& in, std::string_view line, AtomRecord& atom,
                       Coordinates coordinates) {
   const bool values = coordinates == Coordinates::read;
   text_field(rec::columns(line, 13, 4), atom.atom_name);     // 13-16 A4
@@ -111,7 +106,7 @@ void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& 
 // comma, a slash or the record's end; any run of blanks and commas separates
 // two values (there are no null values), a slash ends the read, and r*v
 // stands for r copies of v.
-bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& model) {
+bool read_model_number(const Records& in, std::string_view line, int32_t& model) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   auto ends_value = [&](char c) { return blank(c) || c == ',' || c == '/'; };
   std::size_t i = 0;
@@ -162,7 +157,7 @@ int64_t grid_bytes(const Range& r) {
   return n;
 }
 
-void check_grid_budget(std::string_view pdb_id, const Range& r) {
+void check_grid_budget(std::string_view file, const Range& r) {
   using detail::int_text;
   const int64_t bytes = grid_bytes(r);
   const int64_t budget = std::max(kGridBytesFloor, r.atom_records > INT64_MAX / kGridBytesPerAtom
@@ -170,57 +165,39 @@ void check_grid_budget(std::string_view pdb_id, const Range& r) {
                                                        : r.atom_records * kGridBytesPerAtom);
   if (bytes >= 0 && bytes <= budget) return;
   auto span = [](int32_t lo, int32_t hi) { return rec::join({int_text(lo), " to ", int_text(hi)}); };
-  rec::stop_error(rec::join(
-      {"Error! The structure arrays of [", detail::pdb_file(pdb_id), "] would need ",
-       bytes < 0 ? std::string("more than 2^63") : int_text(bytes), " bytes for models ",
-       span(r.model_low, r.model_high), ", chains ", span(r.chain_low, r.chain_high),
-       ", residues ", span(r.residue_low, r.residue_high), " and atom slots ",
-       span(r.atom_low, r.atom_high), ": more than the ", int_text(budget), " bytes allowed for ",
-       int_text(r.atom_records), " ATOM records; renumber the residues or split the models."}));
+  throw Error{Error::Kind::grid_budget, std::string(file), 0,
+              rec::join({"would need ", bytes < 0 ? std::string("more than 2^63") : int_text(bytes),
+                         " bytes for models ", span(r.model_low, r.model_high), ", chains ",
+                         span(r.chain_low, r.chain_high), ", residues ",
+                         span(r.residue_low, r.residue_high), " and atom slots ",
+                         span(r.atom_low, r.atom_high), ": more than the ", int_text(budget),
+                         " bytes allowed for ", int_text(r.atom_records),
+                         " ATOM records; renumber the residues or split the models."})};
 }
 
-void grid_too_large(std::string_view pdb_id, int64_t elements) {
+void grid_too_large(std::string_view file, int64_t elements) {
   using detail::int_text;
-  const std::string file = detail::pdb_file(pdb_id);
   const std::string limit = int_text(kMaxGridElements);
-  if (elements < 0) {
-    rec::stop_error(
-        rec::join({"Error! The structure arrays of [", file, "] are too large: more than ", limit,
-                   " elements (models x chains x residues x atom slots)."}));
-  }
-  if (elements > kMaxGridElements) {
-    rec::stop_error(rec::join({"Error! The structure arrays of [", file,
-                               "] are too large: ", int_text(elements), " elements, more than ",
-                               limit, " (models x chains x residues x atom slots)."}));
-  }
-  rec::stop_error(
-      rec::join({"Error! The structure arrays of [", file, "] are too large: ", int_text(elements),
-                 " elements could not be allocated (models x chains x residues x "
-                 "atom slots)."}));
+  std::string detail =
+      elements < 0 ? rec::join({"are too large: more than ", limit,
+                                " elements (models x chains x residues x atom slots)."})
+      : elements > kMaxGridElements
+          ? rec::join({"are too large: ", int_text(elements), " elements, more than ", limit,
+                       " (models x chains x residues x atom slots)."})
+          : rec::join({"are too large: ", int_text(elements),
+                       " elements could not be allocated (models x chains x residues x atom "
+                       "slots)."});
+  throw Error{Error::Kind::grid_too_large, std::string(file), 0, std::move(detail)};
 }
 
 namespace {
 
 constexpr int32_t kMaxSheet = 999;
 
-// Status messages of a failed load: one free-form line, copied to the log.
-[[noreturn]] void report_status(std::string_view pdb_id, int32_t load_status, char chain,
-                                const rec::Echo& echo) {
-  if (load_status == kStatusNoFile) detail::no_pdb_file(pdb_id, echo);
-  if (load_status == kStatusBadChain) {
-    echo.list({"Error: there is something wrong with the Chain Name [A1] : ",
-               rec::shown(std::string_view(&chain, 1))});
-  } else {
-    echo.list({"Error: structure load status ", load_status});
-  }
-  rec::stop_error();
-}
-
 }  // namespace
 
-void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) {
+void scanpdb(const StructureText& text, const LoadOptions& options, Structure& s) {
   Range& range = s.range;
-  int32_t& load_status = s.load_status;
   int32_t& helix_count = s.helix_count;
   int32_t& sheet_count = s.sheet_count;
   int32_t& strand_count = s.strand_count;
@@ -235,15 +212,9 @@ void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
   range.atom_high = 100;
   range.atom_records = 0;
 
-  const std::string id = rec::pad(pdb_id, 4);
-  const std::string file = detail::pdb_file(pdb_id);
-  char bad_chain = ' ';
-
-  if (!rec::exists(file)) {
-    load_status = kStatusNoFile;
-  } else {
+  {
     // First pass: model, chain and residue bounds.
-    rec::InFile in(file);
+    detail::Records in(text);
     std::string_view line;
     bool any_model = false;
     int32_t model = 0;
@@ -263,23 +234,21 @@ void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
           range.residue_high = std::max(range.residue_high, atom.residue);
           const int32_t chain = chainindex(atom.chain);
           if (chain == 0) {
-            load_status = kStatusBadChain;
-            bad_chain = atom.chain;
-            break;
+            s.load_status = kStatusBadChain;
+            in.fail(Error::Kind::bad_chain, rec::shown(std::string_view(&atom.chain, 1)));
           }
           range.chain_low = std::min(range.chain_low, chain);
           range.chain_high = std::max(range.chain_high, chain);
         }
       }
     }
-    in.close();
     if (!any_model) {
       range.model_low = 1;
       range.model_high = 1;
     }
   }
 
-  if (load_status == kStatusOk) {
+  {
     helix_count = 0;
     sheet_count = 0;
     strand_count = 0;
@@ -287,7 +256,7 @@ void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
     std::vector<std::string> sheet_names(kMaxSheet, "***");
 
     // Second pass: HELIX, SHEET and TURN records ahead of the first atom.
-    rec::InFile in(file);
+    detail::Records in(text);
     std::string_view line;
     // `count` becomes the larger of itself and an integer field of the record.
     auto raise_to = [&](std::string_view record, std::size_t first, std::size_t width,
@@ -304,22 +273,21 @@ void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s) 
         raise_to("HELIX", 7, 4, "columns 7-10 (serial number, I4)", helix_count);
       } else if (rec::same(name, "SHEET")) {
         const std::string_view id3 = rec::columns(line, 12, 3);  // 12-14 sheet identifier A3
-        sheet_count = std::max(sheet_count, sheetindex(id3, kMaxSheet, sheet_names));
+        const int32_t sheet = sheetindex(id3, kMaxSheet, sheet_names);
+        if (sheet == 0) in.fail(Error::Kind::too_many_sheets, {});
+        sheet_count = std::max(sheet_count, sheet);
         raise_to("SHEET", 15, 2, "columns 15-16 (number of strands, I2)", strand_count);
       } else if (rec::same(name, "TURN")) {
         raise_to("TURN", 7, 4, "columns 7-10 (serial number, I4)", turn_count);
       }
     }
-    in.close();
   }
 
   const rec::Echo echo = options.echo();
-  if (load_status != kStatusOk) report_status(pdb_id, load_status, bad_chain, echo);
-
   static const std::string rule(63, '_');
   static const std::string blank59(59, ' ');
   echo.write("(A)", {rule});
-  echo.write("(A,A4,A)", {"Reading File : ", id, ".pdb"});
+  echo.write("(2A)", {"Reading File : ", text.name()});
   echo.list({blank59});
   echo.write("(A,I5,A,I5)", {"Model   Range  : ", range.model_low, " to ", range.model_high});
   echo.write("(A,I5,A,I5)", {"Chain   Range  : ", range.chain_low, " to ", range.chain_high});

@@ -18,19 +18,12 @@ int64_t model_count(const NodeTable& sites, int32_t& low, int32_t& high) {
   return static_cast<int64_t>(models.size());
 }
 
-void sequpdb(std::string_view pdb_id, const LoadOptions& options, int32_t node_count,
-             Structure& s) {
+void sequpdb(const Source& source, const NodeList& list, const LoadOptions& options,
+             int32_t node_count, Structure& s) {
   const Range& range = s.range;
   Grid<int32_t>& node_number = s.node_number;
-  node_number.create(pdb_id, range);
-
-  std::vector<AtomName> names;
-  if (!read_node_atom_names(names)) {
-    // Console only, also when a log copy is set.
-    rec::OutFile::console().list(
-        {rec::pad(pdb_id, 4), "  Error! Can not find the [PDB Nodes Atoms.inp] file."});
-    rec::stop_error();
-  }
+  node_number.create(source.name(), range);
+  const std::vector<AtomName>& names = list.names;
 
   // Nodes are numbered visiting model (outermost), chain, residue, atom slot
   // (innermost), and within one element in list order.  The grid is laid out
@@ -74,16 +67,17 @@ void sequpdb(std::string_view pdb_id, const LoadOptions& options, int32_t node_c
   });
 
   if (static_cast<int64_t>(matches.size()) != node_count) {
-    rec::stop_error(rec::join({"Error! [", std::string_view(kNodeListFile), "] gives ",
-                               detail::int_text(static_cast<int64_t>(matches.size())),
-                               " nodes of [", detail::pdb_file(pdb_id), "], but ",
-                               detail::int_text(node_count), " were counted before."}));
+    throw Error{Error::Kind::node_count_changed, source.name(), 0,
+                rec::join({"[", list.file, "] gives ",
+                           detail::int_text(static_cast<int64_t>(matches.size())), " nodes of [",
+                           source.name(), "], but ", detail::int_text(node_count),
+                           " were counted before."})};
   }
 
   const bool listing = options.sequence_file == SequenceFile::write;
   rec::OutFile out;
   if (listing) {
-    out.open(rec::join({rec::pad(pdb_id, 4), "_Sequence.dat"}));
+    out.open(source.id().file("_Sequence.dat"));
     out.write("(A)", {"     Sequence#   Model#   Chain#  Residue#   Atom#  "});
   }
   // (I12,4(4x,I5)):  1-12 node, 17-21 model, 26-30 chain index,

@@ -1,6 +1,9 @@
-// Structure library: scans a PDB file for its index bounds, reads its atoms
-// into dense 4-D grids (model, chain, residue, atom slot; model varying
-// fastest), captures header records, and selects and numbers node atoms.
+// Structure library: reads a structure from its source (the structure file
+// of an identifier, read once per load, or the same text in memory) into
+// dense 4-D grids (model, chain, residue, atom slot; model varying fastest),
+// captures header records, and selects and numbers the node atoms among the
+// names its caller hands in.  A fault of a load is thrown as a pdb::Error;
+// each program turns it into its messages and exit status.
 #pragma once
 
 #include <algorithm>
@@ -9,9 +12,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/Echo.hpp"
+#include "common/Identifier.hpp"
 #include "common/Zeroed_Allocator.hpp"
 #include "common/records.hpp"
 
@@ -26,7 +31,7 @@ struct Range {
   int64_t atom_records = 0;  // ATOM records the scan counted
 };
 
-// How a program loads its structures; each program passes its preset below.
+// How a program loads its structures; each program fixes its settings once.
 // Hydrogen names outside the atom-name table: slot 94 of their own, or slot
 // 99 with every other unlisted name.
 enum class HydrogenSlot : uint8_t { own, other };
@@ -46,18 +51,6 @@ struct LoadOptions {
   rec::Echo echo() const { return rec::Echo(log_copy); }
 };
 
-// The pathway program: slots from 1, own hydrogen slot, the sequence
-// listing, the header records.
-inline constexpr LoadOptions kPathwayLoad{1, HydrogenSlot::own, SequenceFile::write,
-                                          Headers::capture, nullptr};
-// The anm_hessian program: slots from 0, no hydrogen slot, no listing, no
-// header records; its routes copy the console lines into their log.
-inline constexpr LoadOptions kAnmLoad{0, HydrogenSlot::other, SequenceFile::none, Headers::skip,
-                                      nullptr};
-// The deformation_vectors program: the pathway's slots and hydrogen slot (so
-// that its common nodes are the pathway's), no listing, no header records.
-inline constexpr LoadOptions kDeformationLoad{1, HydrogenSlot::own, SequenceFile::none,
-                                              Headers::skip, nullptr};
 // `options` with the console lines of the load copied into `log`.
 inline LoadOptions logged(LoadOptions options, rec::OutFile& log) {
   options.log_copy = &log;
@@ -67,10 +60,44 @@ inline LoadOptions logged(LoadOptions options, rec::OutFile& log) {
 using AtomName = std::array<char, 4>;
 using ResidueName = std::array<char, 3>;
 
+// Errors -------------------------------------------------------------------
+// A fault of a load.  The library throws it and prints nothing of it; the
+// programs show message() (a console line, copied to the log of the load,
+// then the error stop, when console_line() says so; else the stop's own
+// message) and choose the exit status.
+struct Error {
+  enum class Kind : uint8_t {
+    missing_file,        // no structure file for the identifier
+    unreadable,          // a structure file that exists but cannot be read
+    bad_chain,           // a chain identifier that is no capital letter, digit or blank (103)
+    bad_record,          // a used field that does not convert, a MODEL record without its
+                         // number, an atom outside the scanned range
+    too_many_sheets,     // more sheet identifiers than the sheet table holds
+    grid_budget,         // the grids over the scanned ranges exceed the budget of the atoms
+    grid_too_large,      // a grid beyond kMaxGridElements, or one that cannot be allocated
+    too_many_nodes,      // more nodes than a 4-byte node number counts
+    node_count_changed,  // the numbering finds another count than the count before it
+    not_scanned,         // readpdb of a structure whose scan failed
+  };
+  Kind kind;
+  std::string file;    // the structure file as messages name it ("1abc.pdb")
+  int64_t record = 0;  // the record at fault, from 1; 0 when no one record is
+  // What is wrong: for missing_file the identifier, for bad_chain the chain
+  // character (shown), for unreadable and bad_record the operation and the
+  // detail of the read failure, for the other kinds the message's own part.
+  std::string detail;
+
+  // The text the programs show.
+  std::string message() const;
+  // Whether the text is a console line (missing_file, bad_chain).
+  bool console_line() const;
+};
+
 // Largest grid the library allocates (elements); a structure whose bounding
-// box is larger is refused with a message rather than exhausting memory.
+// box is larger is refused with an error rather than exhausting memory.
 inline constexpr int64_t kMaxGridElements = int64_t{1} << 27;
-[[noreturn]] void grid_too_large(std::string_view pdb_id, int64_t elements);
+// The grid_too_large error of the structure file `file`.
+[[noreturn]] void grid_too_large(std::string_view file, int64_t elements);
 
 // Memory the grids of one structure may take: kGridBytesPerAtom for every
 // ATOM record the scan counted, and at least kGridBytesFloor (a hundred
@@ -81,9 +108,9 @@ inline constexpr int64_t kGridBytesFloor = int64_t{256} << 20;
 inline constexpr int64_t kGridBytesPerAtom = 16384;
 // Bytes of every grid of a load over `r`; -1 beyond 64 bits.
 int64_t grid_bytes(const Range& r);
-// Stops with a message giving the index ranges and the bytes needed when
-// the grids over `r` exceed the budget of its atom count.
-void check_grid_budget(std::string_view pdb_id, const Range& r);
+// Throws grid_budget, giving the index ranges and the bytes needed, when the
+// grids over `r` exceed the budget of its atom count.
+void check_grid_budget(std::string_view file, const Range& r);
 
 // A dense 4-D grid over a Range, model index varying fastest, then chain,
 // residue, atom slot.
@@ -91,9 +118,9 @@ template <class T>
 class Grid {
  public:
   Grid() = default;
-  // Allocates over `r`; a grid too large to allocate stops the run with a
-  // message naming the structure and the element count.
-  void create(std::string_view pdb_id, const Range& r) {
+  // Allocates over `r`; a grid too large to allocate is the grid_too_large
+  // error of the structure file `file`, with the element count.
+  void create(std::string_view file, const Range& r) {
     auto extent = [](int32_t lo, int32_t hi) { return hi < lo ? int64_t{0} : int64_t{hi} - lo + 1; };
     range_ = r;
     nm_ = extent(r.model_low, r.model_high);
@@ -110,15 +137,15 @@ class Grid {
       else n *= e;
     }
     if (empty) n = 0;
-    else if (overflow) grid_too_large(pdb_id, -1);
-    if (n > kMaxGridElements) grid_too_large(pdb_id, n);
+    else if (overflow) grid_too_large(file, -1);
+    if (n > kMaxGridElements) grid_too_large(file, n);
     try {
       // A new block, all zero: the elements value-initialised, and a load
       // that writes a few cells in a thousand pays only for their pages.
       std::vector<T, rec::ZeroedAllocator<T>>().swap(data_);
       data_.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
-      grid_too_large(pdb_id, n);
+      grid_too_large(file, n);
     }
   }
 
@@ -148,15 +175,17 @@ class Grid {
   std::vector<T, rec::ZeroedAllocator<T>> data_;
 };
 
-// Load status values.
+// Load status values: scanpdb leaves kStatusOk, or kStatusBadChain beside
+// the bad_chain error (a missing file is the missing_file error of the
+// source's text, before any scan).
 inline constexpr int32_t kStatusOk = 100;
 inline constexpr int32_t kStatusBadChain = 103;
-inline constexpr int32_t kStatusNoFile = 110;
 
 // PDB_File_Function --------------------------------------------------------
 int32_t chainindex(char chain_identifier);                 // 0 (invalid) .. 36
 void chainname(char& chain_identifier_out, int32_t chain_index);  // "?" when out of 1..36
-// Sheet number (1-based) of `sheet_id` (3 characters), adding it to the table.
+// Sheet number (1-based) of `sheet_id` (3 characters), adding it to the
+// table; 0 when it is new and the table's `max_sheet` entries are taken.
 int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,
                    std::vector<std::string>& sheet_names);
 
@@ -215,41 +244,99 @@ struct Structure {
   int32_t node_count() const { return static_cast<int32_t>(node_table.size()); }
 };
 
+// Sources -------------------------------------------------------------------
+// Where a structure comes from: the structure file of an identifier, or text
+// in memory standing for that file.  Messages name the file alike for both.
+class Source {
+ public:
+  // The file id + ".pdb" in the working directory.
+  static Source file(const names::Identifier& id);
+  // `text` as the content of the file of `id`: nothing is read from disk.
+  // The text must outlive every StructureText made of this source.
+  static Source memory(const names::Identifier& id, std::string_view text);
+  // A temporary string would be gone before the load reads it.
+  template <class T>
+    requires std::is_same_v<T, std::string>
+  static Source memory(const names::Identifier& id, T&& text) = delete;
+
+  const names::Identifier& id() const { return id_; }
+  // The structure file's name, as messages give it ("1abc.pdb").
+  const std::string& name() const { return name_; }
+  bool in_memory() const { return in_memory_; }
+  std::string_view memory_text() const { return text_; }
+
+ private:
+  Source(const names::Identifier& id, std::string_view text, bool in_memory);
+
+  names::Identifier id_;
+  std::string name_;
+  std::string_view text_;
+  bool in_memory_ = false;
+};
+
+// The records of a source in hand for one load: a file source is read once,
+// when this is made; the scan, the read and the header capture all work on
+// this text.  A UTF-8 byte-order mark is not part of the first record.
+class StructureText {
+ public:
+  // Throws missing_file when the file does not exist, unreadable when it
+  // cannot be read.
+  explicit StructureText(const Source& source);
+  StructureText(const StructureText&) = delete;
+  StructureText& operator=(const StructureText&) = delete;
+
+  const Source& source() const { return source_; }
+  const std::string& name() const { return source_.name(); }
+  std::string_view text() const { return text_; }
+
+ private:
+  Source source_;
+  std::string storage_;  // a file's content
+  std::string_view text_;
+};
+
+// Node atom names as the caller has them: in list order, with the name of
+// the list they come from (its warnings and errors name it).
+struct NodeList {
+  std::string file;
+  std::vector<AtomName> names;
+};
+
 // PDB_File_Scanning --------------------------------------------------------
 // Fills the range, the secondary-structure counts and the load status of `s`.
-void scanpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s);
+void scanpdb(const StructureText& text, const LoadOptions& options, Structure& s);
 
 // PDB_File_Reading ---------------------------------------------------------
 // Allocates the grids of `s` over its scanned range and reads the atoms.
-void readpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s);
+void readpdb(const StructureText& text, const LoadOptions& options, Structure& s);
 
 // PDB_File_Heading ---------------------------------------------------------
 // Fills the header lines and counts of `s`.
-void headpdb(std::string_view pdb_id, const LoadOptions& options, Structure& s);
+void headpdb(const StructureText& text, const LoadOptions& options, Structure& s);
 
 // PDB_File_Site ------------------------------------------------------------
-inline constexpr const char* kNodeListFile = "PDB Nodes Atoms.inp";
-// Reads the node-atom list of "PDB Nodes Atoms.inp" (names up to the "===="
-// line).  False when the file does not exist; a list without its terminator
-// or with more than 100 names stops the run.
-bool read_node_atom_names(std::vector<AtomName>& names);
-// The number of node atoms of a read structure, with its console line.
-int32_t sitepdb(std::string_view pdb_id, const LoadOptions& options, const Structure& s);
+// The number of atoms of a read structure named in `list`, with its console
+// line.
+int32_t sitepdb(const Source& source, const NodeList& list, const LoadOptions& options,
+                const Structure& s);
 
 // PDB_File_Sequence --------------------------------------------------------
-// Numbers the node atoms of `s` in sequence order: its node table and
-// node_number grid.  A count other than `node_count`, the count of sitepdb,
-// stops the run.
-void sequpdb(std::string_view pdb_id, const LoadOptions& options, int32_t node_count,
-             Structure& s);
+// Numbers the node atoms of `s` named in `list` in sequence order: its node
+// table and node_number grid.  A count other than `node_count`, the count of
+// sitepdb, is the node_count_changed error.
+void sequpdb(const Source& source, const NodeList& list, const LoadOptions& options,
+             int32_t node_count, Structure& s);
 
 // PDB_File_Loading ---------------------------------------------------------
-// The loading sequence of both programs: scanpdb, readpdb, headpdb (with
-// Headers::capture), sitepdb, sequpdb.  `step`, when given, tells how far
-// the load got: a stop in the node step may come from the node list, which
-// concerns every structure, a stop before it comes from the structure file.
-enum class LoadStep : uint8_t { structure, nodes };
-void load_structure(std::string_view pdb_id, const LoadOptions& options, Structure& s,
-                    LoadStep* step = nullptr);
+// The loading sequence of every program, in two parts so that a caller can
+// read its node list between them.  The structure part: the source read
+// once, scanpdb, the grid budget, readpdb, headpdb (with Headers::capture).
+void read_structure(const Source& source, const LoadOptions& options, Structure& s);
+// The node part, on a structure the structure part filled: sitepdb, sequpdb.
+void choose_nodes(const Source& source, const NodeList& list, const LoadOptions& options,
+                  Structure& s);
+// Both parts, for a caller that has the node names in hand.
+void load_structure(const Source& source, const NodeList& list, const LoadOptions& options,
+                    Structure& s);
 
 }  // namespace pdb

@@ -27,20 +27,47 @@ struct AtomRecord {
   float x, y, z, b;
   char alt = ' ', icode = ' ';
 };
+// The records of a structure text one by one, numbered from 1 as the
+// records of a file are.
+class Records {
+ public:
+  explicit Records(const StructureText& text) : text_(text) {}
+
+  // The next record without its line end; false at the end of the text.
+  bool next(std::string_view& line) {
+    if (!rec::next_record(text_.text(), pos_, line)) return false;
+    ++record_;
+    return true;
+  }
+  // The number of the record read last.
+  int64_t record_number() const { return record_; }
+  const std::string& name() const { return text_.name(); }
+  // The bad_record error of the record read last: the operation and the
+  // detail as a fatal read failure gives them.
+  [[noreturn]] void fail(std::string_view operation, std::string_view detail) const;
+  // An error of another kind at the record read last.
+  [[noreturn]] void fail(Error::Kind kind, std::string detail) const;
+
+ private:
+  const StructureText& text_;
+  std::size_t pos_ = 0;
+  int64_t record_ = 0;
+};
+
 // What read_atom_record does with the coordinates and the temperature factor:
 // converts them, or only checks them (the scan stops on them as the read
 // would) and leaves x, y, z, b of the record as they are.
 enum class Coordinates : uint8_t { read, check };
 // Reads the fields of `line` (the current record of `in`); a used numeric
-// field that does not convert is a fatal conversion failure of `in`.
-void read_atom_record(const rec::InFile& in, std::string_view line, AtomRecord& atom,
+// field that does not convert is the bad_record error of the record.
+void read_atom_record(const Records& in, std::string_view line, AtomRecord& atom,
                       Coordinates coordinates);
 
 // The model number of a MODEL record: the line read free-form as a text and
 // then an integer.  False when the read leaves the integer unset (a slash or
 // a null value before it); a record without a number, or a number that does
-// not convert, is fatal.
-bool read_model_number(const rec::InFile& in, std::string_view line, int32_t& model);
+// not convert, is the bad_record error of the record.
+bool read_model_number(const Records& in, std::string_view line, int32_t& model);
 
 // Does the record begin with `prefix`?
 inline bool starts_with(std::string_view line, std::string_view prefix) {
@@ -57,11 +84,6 @@ inline bool field_is(std::string_view line, std::size_t first, std::size_t width
   return rec::same(rec::columns(line, first, width), text);
 }
 
-// The structure file name: the 4-character identifier, blanks kept, + ".pdb".
-inline std::string pdb_file(std::string_view pdb_id) {
-  return rec::join({rec::pad(pdb_id, 4), ".pdb"});
-}
-
 using rec::int_text;
 
 // A warning of a load: one line on the error stream, never in a log.
@@ -73,9 +95,5 @@ template <std::size_t N>
 std::string quoted(const std::array<char, N>& name) {
   return rec::join({"\"", rec::shown(std::string_view(name.data(), N)), "\""});
 }
-
-// The console line of a structure file that does not exist (copied to the
-// log), then the stop after an error.
-[[noreturn]] void no_pdb_file(std::string_view pdb_id, const rec::Echo& echo);
 
 }  // namespace pdb::detail

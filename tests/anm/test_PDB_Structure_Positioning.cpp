@@ -37,7 +37,7 @@ class Positioning : public anmtest::InAnmDir {
   std::string load_and_position() {
     ts::begin_capture();
     rec::OutFile log("tres_Hessian.log");
-    pdb::load_structure("tres", pdb::logged(pdb::kAnmLoad, log), s_);
+    EXPECT_TRUE(anm::load_nodes("tres", log, s_));
     ts::end_capture();
     ts::begin_capture();
     anm::positioning(names::Identifier("tres"), s_);

@@ -14,6 +14,7 @@
 #include "support/console_capture.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/Transition_Pathway.hpp"
+#include "pathway/Transition_Pathway.hpp"
 #include "pdb/pdb.hpp"
 #include "support/structure_records.hpp"
 #include "support/test_support.hpp"
@@ -139,7 +140,7 @@ class PlacementTest : public testing::Test {
     dir.write("frst.pdb", placement_fixture());
     dir.write("PDB Nodes Atoms.inp", " CA \n P  \n====\n");
     begin_capture();
-    pdb::load_structure("frst", pdb::kPathwayLoad, a);
+    tp::load_structure(names::Identifier("frst"), tp::kPathwayLoad, a);
     end_capture();
     steps.assign(2 * 3 * n, 0.0f);
     for (int32_t k = 1; k <= n; ++k) steps[3 * n + static_cast<std::size_t>(k - 1)] = static_cast<float>(k);

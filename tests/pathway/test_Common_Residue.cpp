@@ -45,8 +45,8 @@ class CommonResidueTest : public testing::Test {
     dir.write("bbbb.pdb", second_file());
     dir.write("PDB Nodes Atoms.inp", nodes_list);
     pw::begin_capture();
-    pdb::load_structure("aaaa", pdb::kPathwayLoad, a);
-    pdb::load_structure("bbbb", pdb::kPathwayLoad, b);
+    tp::load_structure(names::Identifier("aaaa"), tp::kPathwayLoad, a);
+    tp::load_structure(names::Identifier("bbbb"), tp::kPathwayLoad, b);
     const tp::RangeBlock ra = tp::range_block(a.range), rb = tp::range_block(b.range);
     int32_t capacity = 0;
     tp::commonrange(ra, rb, common_range, a.node_count(), b.node_count(), capacity);
@@ -99,8 +99,8 @@ TEST_F(CommonResidueTest, TwoCopiesOfOneStructureShareEveryNode) {
   dir.write("ubq1.pdb", pw::conformer(1));
   dir.write("PDB Nodes Atoms.inp", pw::kCaList);
   pw::begin_capture();
-  pdb::load_structure("ubq1", pdb::kPathwayLoad, a);
-  pdb::load_structure("ubq1", pdb::kPathwayLoad, b);
+  tp::load_structure(names::Identifier("ubq1"), tp::kPathwayLoad, a);
+  tp::load_structure(names::Identifier("ubq1"), tp::kPathwayLoad, b);
   const tp::RangeBlock ra = tp::range_block(a.range);
   int32_t capacity = 0;
   tp::commonrange(ra, ra, common_range, a.node_count(), b.node_count(), capacity);
@@ -138,8 +138,8 @@ TEST_F(CommonResidueTest, CommonNodesOfSeveralModelsAreToldOnTheErrorStream) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second);
     pw::begin_capture();
-    pdb::load_structure("ens1", pdb::kPathwayLoad, a);
-    pdb::load_structure(c.second, pdb::kPathwayLoad, b);
+    tp::load_structure(names::Identifier("ens1"), tp::kPathwayLoad, a);
+    tp::load_structure(names::Identifier(c.second), tp::kPathwayLoad, b);
     int32_t capacity = 0;
     tp::commonrange(tp::range_block(a.range), tp::range_block(b.range), common_range,
                     a.node_count(), b.node_count(), capacity);

@@ -40,7 +40,7 @@ TEST(AtomSlot, UnlistedNamesShareSlots) {
   // Matched exactly: alignment and case count; primes are not stars.
   const char* others[] = {" OP1", " C1'", " OT1", "CA  ", " ca ", " HA ", " HB2", "    ", "N   "};
   const char* hydrogens[] = {"HB2 ", "HG21", "HD11", "H   "};
-  const pdb::HydrogenSlot own = pdb::kPathwayLoad.hydrogens, other = pdb::kAnmLoad.hydrogens;
+  const pdb::HydrogenSlot own = pt::kPathwayLoad.hydrogens, other = pt::kAnmLoad.hydrogens;
   for (const char* n : others) EXPECT_EQ(pdb::aaa(name(n), own), 99) << n;
   for (const char* n : hydrogens) EXPECT_EQ(pdb::aaa(name(n), own), 94) << n;
   for (const char* n : others) EXPECT_EQ(pdb::aaa(name(n), other), 99) << n;

@@ -3,7 +3,6 @@
 
 #include "pdb/pdb.hpp"
 #include "pdb_test_util.hpp"
-#include "support/stop_check.hpp"
 
 namespace {
 
@@ -54,15 +53,17 @@ TEST(SheetIndex, NumbersIdentifiersInOrderOfFirstAppearance) {
   EXPECT_EQ(names[3], "***");
 }
 
-TEST(SheetIndex, FullTableStopsWithMessage) {
+// A new identifier finds no entry in a full table (the scan then throws
+// too_many_sheets, see the error table of the scan).
+TEST(SheetIndex, FullTableGivesNoNumber) {
   std::vector<std::string> names(3, "***");
   EXPECT_EQ(pdb::sheetindex("A", 3, names), 1);
   EXPECT_EQ(pdb::sheetindex("B", 3, names), 2);
   EXPECT_EQ(pdb::sheetindex("C", 3, names), 3);
   EXPECT_EQ(pdb::sheetindex("A", 3, names), 1);
-  EXPECT_TRUE(ts::stops([&] { pdb::sheetindex("D", 3, names); }, 1,
-                        pt::starts("Error! MaxSheet too small! In the scanning part you need set up a "
-                                   "higher Possiable Max Sheet value!") + "$"));
+  EXPECT_EQ(pdb::sheetindex("D", 3, names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"A  ", "B  ", "C  "}));
+  EXPECT_EQ(pdb::sheetindex("C", 3, names), 3);
 }
 
 // Both programs build file names from identifiers with this check; the

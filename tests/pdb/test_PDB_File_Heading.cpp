@@ -11,7 +11,7 @@ class HeadTest : public testing::Test {
  protected:
   std::string head(const std::string& id) {
     pt::begin_capture();
-    pdb::headpdb(id, pdb::kPathwayLoad, s);
+    pdb::headpdb(pdb::StructureText(pt::file_source(id)), pt::kPathwayLoad, s);
     return pt::end_capture();
   }
   ts::TempDir dir;

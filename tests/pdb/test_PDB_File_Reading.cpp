@@ -18,7 +18,7 @@ class ReadTest : public testing::Test {
     dir.write("PDB Nodes Atoms.inp", pt::kCaList);
   }
   // Loads `file` as structure "1abc" (scan, allocate, read).
-  pt::Loaded load(const std::string& file, const pdb::LoadOptions& options = pdb::kPathwayLoad) {
+  pt::Loaded load(const std::string& file, const pdb::LoadOptions& options = pt::kPathwayLoad) {
     dir.write("1abc.pdb", file);
     pt::Loaded l;
     l.read("1abc", options);
@@ -122,7 +122,7 @@ TEST_F(ReadTest, SharedSlotsOfUnlistedNamesAndHydrogens) {
     EXPECT_EQ(l.residue_class(1, 1, 3, 40), 2);
     EXPECT_EQ(l.atoms(), 9);
   }
-  const pt::Loaded l = load(file, pdb::kAnmLoad);
+  const pt::Loaded l = load(file, pt::kAnmLoad);
   EXPECT_EQ(l.range.atom_low, 0);
   EXPECT_FALSE(l.has(1, 1, 2, 94));
   EXPECT_EQ(name4(l.atom_name(1, 1, 2, 99)), " OT1");
@@ -160,19 +160,22 @@ TEST_F(ReadTest, ModelOutsideScannedRangeIsFatal) {
   EXPECT_TRUE(ts::stops(
       [] {
         pt::Loaded l;
-        l.read("1abc", pdb::kPathwayLoad);
+        l.read("1abc", pt::kPathwayLoad);
       },
       1, "^Fatal: " + pt::lit("1abc.pdb, record 1: ") + ".*model 1 lies outside the scanned model range 2 to 3"));
 }
 
-TEST_F(ReadTest, FileChangedSinceTheScanIsFatal) {
-  dir.write("1abc.pdb", backbone("ALA", 'A', 1));
+TEST_F(ReadTest, TextOtherThanTheScannedOneIsFatal) {
+  const std::string scanned = backbone("ALA", 'A', 1);
+  const std::string other = backbone("ALA", 'A', 1) + backbone("ALA", 'B', 2);
   EXPECT_TRUE(ts::stops(
-      [] {
-        pt::Loaded l;
-        pdb::scanpdb("1abc", pdb::kPathwayLoad, l);
-        ts::write_file("1abc.pdb", backbone("ALA", 'A', 1) + backbone("ALA", 'B', 2));
-        pdb::readpdb("1abc", pdb::kPathwayLoad, l);
+      [&] {
+        pt::as_run(pt::kPathwayLoad, [&] {
+          const names::Identifier id("1abc");
+          pt::Loaded l;
+          pdb::scanpdb(pdb::StructureText(pdb::Source::memory(id, scanned)), pt::kPathwayLoad, l);
+          pdb::readpdb(pdb::StructureText(pdb::Source::memory(id, other)), pt::kPathwayLoad, l);
+        });
       },
       1, "^Fatal: " + pt::lit("1abc.pdb, record 5: ") + ".*outside the scanned range"));
 }
@@ -230,14 +233,14 @@ TEST_F(ReadTest, AgreesWithGemmiOnRealEntries) {
     SCOPED_TRACE(e.id);
     ts::copy_file(ts::data(e.data), dir.file(std::string(e.id) + ".pdb"));
     pt::Loaded l;
-    l.read(e.id, pdb::kPathwayLoad);
+    l.read(e.id, pt::kPathwayLoad);
     EXPECT_EQ(l.range.model_high - l.range.model_low + 1, e.models);
     const std::vector<PeerAtom> peer = gemmi_atoms(python, dir.path(), std::string(e.id) + ".pdb");
     std::size_t compared = 0;
     for (const PeerAtom& a : peer) {
       pdb::AtomName n;
       std::copy_n(a.name.begin(), 4, n.begin());
-      const int32_t slot = pdb::aaa(n, pdb::kPathwayLoad.hydrogens);
+      const int32_t slot = pdb::aaa(n, pt::kPathwayLoad.hydrogens);
       if (slot >= 69) continue;  // hydrogen and shared slots
       const int32_t chain = pdb::chainindex(a.chain[0]);
       ASSERT_TRUE(l.has(a.model, chain, a.residue, slot)) << a.name << " " << a.residue;
@@ -252,7 +255,7 @@ TEST_F(ReadTest, AgreesWithGemmiOnRealEntries) {
     // Every stored element with a listed name is one of gemmi's atoms.
     int64_t listed = 0;
     for (std::size_t i = 0; i < l.residue_class.size(); ++i) {
-      const int32_t slot = pdb::aaa(l.atom_name.data()[i], pdb::kPathwayLoad.hydrogens);
+      const int32_t slot = pdb::aaa(l.atom_name.data()[i], pt::kPathwayLoad.hydrogens);
       if (l.residue_class.data()[i] > 0 && slot < 69) ++listed;
     }
     EXPECT_EQ(static_cast<std::size_t>(listed), compared);
@@ -315,7 +318,7 @@ TEST_F(ReadTest, WarnsOfReplacedAtomsAndChainOrderOnTheErrorStream) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const pdb::LoadOptions& options : {pdb::kPathwayLoad, pdb::kAnmLoad}) {
+    for (const pdb::LoadOptions& options : {pt::kPathwayLoad, pt::kAnmLoad}) {
       testing::internal::CaptureStderr();
       const pt::Loaded l = load(c.file, options);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
@@ -344,7 +347,7 @@ TEST_F(ReadTest, WarnsOfAlternatesAndChainOrderOfRealEntries) {
   for (const auto& e : entries) {
     SCOPED_TRACE(e.data);
     testing::internal::CaptureStderr();
-    const pt::Loaded l = load(ts::read_file(ts::data(e.data)), pdb::kAnmLoad);
+    const pt::Loaded l = load(ts::read_file(ts::data(e.data)), pt::kAnmLoad);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), e.errors);
   }
 }

@@ -20,17 +20,20 @@ struct Scan {
   std::string console;
 };
 
-// Scans without capturing the console (for stops caught by the tests).
-void scan_raw(std::string_view id, const pdb::LoadOptions& options = pdb::kPathwayLoad) {
-  pdb::Structure s;
-  pdb::scanpdb(id, options, s);
+// Scans without capturing the console (for stops caught by the tests); an
+// error ends as in a run.
+void scan_raw(std::string_view id, const pdb::LoadOptions& options = pt::kPathwayLoad) {
+  pt::as_run(options, [&] {
+    pdb::Structure s;
+    pdb::scanpdb(pdb::StructureText(pt::file_source(id)), options, s);
+  });
 }
 
-Scan scan(std::string_view id, const pdb::LoadOptions& options = pdb::kPathwayLoad) {
+Scan scan(std::string_view id, const pdb::LoadOptions& options = pt::kPathwayLoad) {
   pdb::Structure st;
   Scan s;
   pt::begin_capture();
-  pdb::scanpdb(id, options, st);
+  pdb::scanpdb(pdb::StructureText(pt::file_source(id)), options, st);
   s.console = pt::end_capture();
   s.r = st.range;
   s.helix = st.helix_count;
@@ -78,7 +81,7 @@ TEST_F(ScanTest, ReportOfXrayEntry) {
 
 TEST_F(ScanTest, NmrEnsembleAndAnmSlots) {
   ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("2k39.pdb"));
-  const Scan s = scan("2k39", pdb::kAnmLoad);
+  const Scan s = scan("2k39", pt::kAnmLoad);
   EXPECT_EQ(s.r.model_low, 1);
   EXPECT_EQ(s.r.model_high, 3);
   EXPECT_EQ(s.r.chain_low, 1);
@@ -220,8 +223,8 @@ TEST_F(ScanTest, DroppedFieldsAreNotConverted) {
 TEST(ModelNumber, FreeFormTextThenInteger) {
   ts::TempDir dir;
   ts::ScopedCwd cwd(dir.path());
-  dir.write("m.pdb", "");
-  rec::InFile in("m.pdb");
+  const pdb::StructureText empty(pdb::Source::memory(names::Identifier("mmmm"), ""));
+  const pdb::detail::Records in(empty);
   const struct {
     const char* line;
     bool set;
@@ -274,16 +277,19 @@ TEST(ModelNumber, MissingOrInvalidNumberIsFatal) {
                            "4-byte integer$"},
   };
   for (const auto& c : bad) {
-    dir.write("m.pdb", std::string(c.line) + "\n");
+    const std::string record = std::string(c.line) + "\n";
     EXPECT_TRUE(ts::stops(
-        [] {
-          rec::InFile in("m.pdb");
-          std::string_view l;
-          in.next(l);
-          int32_t m = 0;
-          pdb::detail::read_model_number(in, l, m);
+        [&] {
+          pt::as_run(pt::kPathwayLoad, [&] {
+            const pdb::StructureText text(pdb::Source::memory(names::Identifier("mmmm"), record));
+            pdb::detail::Records in(text);
+            std::string_view l;
+            in.next(l);
+            int32_t m = 0;
+            pdb::detail::read_model_number(in, l, m);
+          });
         },
-        1, std::string("^Fatal: m\\.pdb, record 1: .*") + c.detail))
+        1, std::string("^Fatal: mmmm\\.pdb, record 1: .*") + c.detail))
         << c.line;
   }
 }
@@ -313,7 +319,7 @@ TEST_F(ScanTest, MissingFileStopsWithStatusMessageAndLogCopy) {
   EXPECT_TRUE(r.console.starts_with(" Error: PDB file does not exists! [PDBid] : 1ab \n")) << r.console;
   EXPECT_FALSE(dir.has("1ab .pdb"));  // never created by the test for existence
   rec::OutFile log("x_Hessian.log");  // outside the stopped call: it is read after close
-  r = ts::run_to_stop([&] { scan_raw("xxxx", pdb::logged(pdb::kAnmLoad, log)); });
+  r = ts::run_to_stop([&] { scan_raw("xxxx", pdb::logged(pt::kAnmLoad, log)); });
   log.close();
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.console.starts_with(" Error: PDB file does not exists! [PDBid] : xxxx\n")) << r.console;
@@ -353,7 +359,7 @@ TEST_F(ScanTest, LogCopyHoldsTheReportWithoutTheLastLine) {
   std::string console;
   {
     rec::OutFile log("1ubi_Hessian.log");
-    console = scan("1ubi", pdb::logged(pdb::kAnmLoad, log)).console;
+    console = scan("1ubi", pdb::logged(pt::kAnmLoad, log)).console;
     log.close();
   }
   const std::string last = "Initializing the Array . . . . . .\n";
@@ -364,10 +370,13 @@ TEST_F(ScanTest, LogCopyHoldsTheReportWithoutTheLastLine) {
 TEST(Grid, TooLargeGridNamesStructureAndCount) {
   pdb::Range r{1, 100000, 1, 36, -999, 9999, 0, 100};
   pdb::Grid<float> g;
-  EXPECT_TRUE(ts::stops([&] { g.create("1abc", r); }, 1,
+  const auto create = [&](const pdb::Range& range, std::string_view file) {
+    pt::as_run(pt::kPathwayLoad, [&] { g.create(file, range); });
+  };
+  EXPECT_TRUE(ts::stops([&] { create(r, "1abc.pdb"); }, 1,
                         pt::lit("[1abc.pdb]") + ".*" + pt::lit("3999236400000 elements, more than")));
   pdb::Range huge{INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 0, 100};
-  EXPECT_TRUE(ts::stops([&] { g.create("2xyz", huge); }, 1, pt::lit("[2xyz.pdb] are too large: more than")));
+  EXPECT_TRUE(ts::stops([&] { create(huge, "2xyz.pdb"); }, 1, pt::lit("[2xyz.pdb] are too large: more than")));
 }
 
 TEST_F(ScanTest, GridBudgetRefusesSparseFilesAndKeepsRealEntries) {
@@ -376,7 +385,7 @@ TEST_F(ScanTest, GridBudgetRefusesSparseFilesAndKeepsRealEntries) {
   dir.write("tiny.pdb", "MODEL 1\nATOM      1  CA  ALA A-999\nMODEL 3\nATOM      2  CA  ALA 99999\n");
   const pdb::Range r = scan("tiny").r;
   EXPECT_EQ(r.atom_records, 2);
-  EXPECT_TRUE(ts::stops([&] { pdb::check_grid_budget("tiny", r); }, 1,
+  EXPECT_TRUE(ts::stops([&] { pt::as_run(pt::kPathwayLoad, [&] { pdb::check_grid_budget("tiny.pdb", r); }); }, 1,
                         "^Error! The structure arrays of \\[tiny\\.pdb\\] would need 3682465200 bytes "
                         "for models 1 to 3, chains 1 to 36, residues -999 to 9999 and atom slots 1 to "
                         "100: more than the 268435456 bytes allowed for 2 ATOM records"));
@@ -394,7 +403,7 @@ TEST_F(ScanTest, GridBudgetRefusesSparseFilesAndKeepsRealEntries) {
     SCOPED_TRACE(f);
     ts::copy_file(f, dir.file("real.pdb"));
     const ts::StopResult run = ts::run_to_stop([] {
-      pdb::check_grid_budget("real", scan("real").r);
+      pt::as_run(pt::kPathwayLoad, [] { pdb::check_grid_budget("real.pdb", scan("real").r); });
       rec::stop();
     });
     EXPECT_EQ(run.notice.find("structure arrays"), std::string::npos) << run.notice;
@@ -404,7 +413,7 @@ TEST_F(ScanTest, GridBudgetRefusesSparseFilesAndKeepsRealEntries) {
 TEST(Grid, EmptyRangeGivesEmptyGrid) {
   pdb::Range r{1, 1, 9999, -999, 9999, -999, 1, 100};
   pdb::Grid<int32_t> g;
-  g.create("none", r);
+  g.create("none.pdb", r);
   EXPECT_EQ(g.size(), 0u);
   EXPECT_FALSE(g.contains(1, 1, 1, 1));
 }

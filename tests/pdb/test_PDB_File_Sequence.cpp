@@ -13,7 +13,7 @@ using pt::backbone;
 class SeqTest : public testing::Test {
  protected:
   pt::Loaded load(const std::string& file, const std::string& list = pt::kCaList,
-                  const pdb::LoadOptions& options = pdb::kPathwayLoad) {
+                  const pdb::LoadOptions& options = pt::kPathwayLoad) {
     dir.write("1abc.pdb", file);
     dir.write("PDB Nodes Atoms.inp", list);
     pt::Loaded l;
@@ -89,7 +89,7 @@ TEST_F(SeqTest, NameListedTwiceGetsTwoNumbers) {
 TEST_F(SeqTest, AnmNumbersWithoutListing) {
   const pt::Loaded l = load(
       backbone("ALA", 'C', 4) + atom({.name = " P  ", .residue = "  G", .chain = 'A', .number = 9}),
-      " P  \n CA \n====\n", pdb::kAnmLoad);
+      " P  \n CA \n====\n", pt::kAnmLoad);
   EXPECT_FALSE(dir.has("1abc_Sequence.dat"));
   EXPECT_EQ(rows(l.node_table), "   1   1   9  40\n   1   3   4   2\n");
   EXPECT_EQ(l.node_number(1, 1, 9, 40), 1);
@@ -100,7 +100,7 @@ TEST_F(SeqTest, EnsembleListingIsModelMajor) {
   ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("2k39.pdb"));
   dir.write("PDB Nodes Atoms.inp", pt::kCaList);
   pt::Loaded l;
-  l.load("2k39", pdb::kPathwayLoad);
+  l.load("2k39", pt::kPathwayLoad);
   ASSERT_EQ(l.node_count(), 30);
   for (int32_t k = 1; k <= 30; ++k) {
     const pdb::NodeSite& n = l.node_table[static_cast<std::size_t>(k) - 1];
@@ -115,24 +115,25 @@ TEST_F(SeqTest, EnsembleListingIsModelMajor) {
             "          30        3        1       10        2\n");
 }
 
-TEST_F(SeqTest, MissingListGoesToTheConsoleOnly) {
-  dir.write("1abc.pdb", backbone("ALA", 'A', 1));
-  dir.write("PDB Nodes Atoms.inp", pt::kCaList);
-  const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
-  rec::OutFile log("1abc_Hessian.log");  // outside the stopped call: it is read after close
-  const ts::StopResult r = ts::run_to_stop([&] {
-    const pdb::LoadOptions options = pdb::logged(pdb::kAnmLoad, log);
-    pt::Loaded l;
-    l.read("1abc", options);
-    const int32_t count = pdb::sitepdb("1abc", options, l);
-    std::remove("PDB Nodes Atoms.inp");
-    pdb::sequpdb("1abc", options, count, l);
-  });
-  log.close();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.notice, "Stopped on error.");
-  EXPECT_TRUE(r.console.ends_with(msg)) << r.console;
-  EXPECT_EQ(dir.read("1abc_Hessian.log").find("Can not find"), std::string::npos);
+// The node part reads no file: the names handed in number the nodes, and a
+// count made with other names than the numbering's is an error.
+TEST_F(SeqTest, NumbersWithTheNamesHandedIn) {
+  dir.write("1abc.pdb", backbone("ALA", 'A', 1) + backbone("ALA", 'A', 2));
+  const pdb::Source source = pt::file_source("1abc");
+  const pdb::NodeList list{"names of the test", {{' ', 'N', ' ', ' '}, {' ', 'C', 'A', ' '}}};
+  pt::Loaded l;
+  l.read("1abc", pt::kAnmLoad);
+  pt::begin_capture();
+  const int32_t count = pdb::sitepdb(source, list, pt::kAnmLoad, l);
+  pdb::sequpdb(source, list, pt::kAnmLoad, count, l);
+  pt::end_capture();
+  EXPECT_FALSE(dir.has("PDB Nodes Atoms.inp"));
+  EXPECT_EQ(rows(l.node_table), "   1   1   1   1\n   1   1   1   2\n   1   1   2   1\n   1   1   2   2\n");
+  const pdb::NodeList other{"other names", {{' ', 'C', 'A', ' '}}};
+  const pdb::Error e = pt::error_of([&] { pdb::sequpdb(source, other, pt::kAnmLoad, count, l); });
+  EXPECT_EQ(e.kind, pdb::Error::Kind::node_count_changed);
+  EXPECT_EQ(e.message(),
+            "Error! [other names] gives 2 nodes of [1abc.pdb], but 4 were counted before.");
 }
 
 TEST_F(SeqTest, ListChangedSinceTheCountStops) {
@@ -140,11 +141,15 @@ TEST_F(SeqTest, ListChangedSinceTheCountStops) {
   dir.write("PDB Nodes Atoms.inp", pt::kCaList);
   EXPECT_TRUE(ts::stops(
       [] {
-        pt::Loaded l;
-        l.read("1abc", pdb::kPathwayLoad);
-        const int32_t count = pdb::sitepdb("1abc", pdb::kPathwayLoad, l);
-        ts::write_file("PDB Nodes Atoms.inp", " CA \n N  \n====\n");
-        pdb::sequpdb("1abc", pdb::kPathwayLoad, count, l);
+        pt::as_run(pt::kPathwayLoad, [] {
+          const pdb::Source source = pt::file_source("1abc");
+          pt::Loaded l;
+          l.read("1abc", pt::kPathwayLoad);
+          const pdb::NodeList list = pdb::node_list_for(source.id(), {});
+          const int32_t count = pdb::sitepdb(source, list, pt::kPathwayLoad, l);
+          ts::write_file("PDB Nodes Atoms.inp", " CA \n N  \n====\n");
+          pdb::sequpdb(source, pdb::node_list_for(source.id(), {}), pt::kPathwayLoad, count, l);
+        });
       },
       1, pt::lit("gives 2 nodes of [1abc.pdb], but 1 were counted")));
 }

@@ -17,7 +17,7 @@ class SiteTest : public testing::Test {
     dir.write("1abc.pdb", file);
     dir.write("PDB Nodes Atoms.inp", list);
     pt::Loaded l;
-    l.load("1abc", pdb::kPathwayLoad);
+    l.load("1abc", pt::kPathwayLoad);
     console = l.console;
     return l.node_count();
   }
@@ -65,7 +65,7 @@ TEST_F(SiteTest, ConsoleLinesAndLogCopy) {
   const std::string lines = "    \nThe total nodes numbe is :           76\n";
   {
     pt::Loaded l;
-    l.load("1ubi", pdb::kPathwayLoad);
+    l.load("1ubi", pt::kPathwayLoad);
     EXPECT_EQ(l.node_count(), 76);
     ASSERT_GE(l.console.size(), lines.size());
     EXPECT_EQ(l.console.substr(l.console.size() - lines.size()), lines);
@@ -73,7 +73,7 @@ TEST_F(SiteTest, ConsoleLinesAndLogCopy) {
   {
     rec::OutFile log("1ubi_Hessian.log");
     pt::Loaded l;
-    l.load("1ubi", pdb::logged(pdb::kAnmLoad, log));
+    l.load("1ubi", pdb::logged(pt::kAnmLoad, log));
     log.close();
     // The log holds every console line of the load but the array notice.
     const std::string notice = "Initializing the Array . . . . . .\n";
@@ -89,7 +89,7 @@ TEST_F(SiteTest, EveryModelOfAnEnsembleCounts) {
   ts::copy_file(ts::data("pdb2k39_truncated.pdb"), dir.file("2k39.pdb"));
   dir.write("PDB Nodes Atoms.inp", " CA \n N  \n====\n");
   pt::Loaded l;
-  l.load("2k39", pdb::kPathwayLoad);
+  l.load("2k39", pt::kPathwayLoad);
   EXPECT_EQ(l.node_count(), 60);
 }
 
@@ -105,10 +105,10 @@ TEST_F(SiteTest, MissingListStopsWithMessageAndLogCopy) {
   const std::string msg = " 1abc  Error! Can not find the [PDB Nodes Atoms.inp] file.\n";
   rec::OutFile log("1abc_Hessian.log");  // outside the stopped call: it is read after close
   const ts::StopResult r = ts::run_to_stop([&] {
-    const pdb::LoadOptions options = pdb::logged(pdb::kAnmLoad, log);
+    const pdb::LoadOptions options = pdb::logged(pt::kAnmLoad, log);
     pt::Loaded l;
     l.read("1abc", options);
-    pdb::sitepdb("1abc", options, l);
+    pdb::node_list_for(names::Identifier("1abc"), options.echo());
   });
   log.close();
   EXPECT_EQ(r.status, 1);
@@ -139,7 +139,7 @@ TEST_F(SiteTest, BadListsAreFatal) {
     EXPECT_TRUE(ts::stops(
         [] {
           pt::Loaded l;
-          l.load("1abc", pdb::kPathwayLoad);
+          l.load("1abc", pt::kPathwayLoad);
         },
         1, c.error))
         << c.what;
@@ -207,7 +207,7 @@ TEST_F(SiteTest, DeoxynucleotidesOfARealEntryAreNamedWithTheirCount) {
   dir.write("PDB Nodes Atoms.inp", " CA \n P  \n====\n");
   testing::internal::CaptureStderr();
   pt::Loaded l;
-  l.load("3mht", pdb::kAnmLoad);
+  l.load("3mht", pt::kAnmLoad);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Warning! [3mht.pdb]: residues skipped with their node atoms, as HETATM records or "
             "names outside the residue table (name, residues): \" DA\" 6, \" DC\" 6, \" DG\" 6, \" DT\" 6, "
