@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/Math_Subroutine.hpp"
+#include "common/Pair_Names.hpp"
 #include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/B-Color.hpp"
@@ -11,11 +12,6 @@
 #include "pdb/PDB_File_Writing.hpp"
 
 namespace tp {
-
-std::string pair_file_name(const std::string& first_id, const std::string& second_id,
-                           const std::string& suffix) {
-  return rec::join({"[", first_id, "-", second_id, "]", suffix});
-}
 
 int32_t held_steps(const CommonNodes& common_nodes, const Intermediates& intermediates) {
   const std::size_t w = 3 * common_nodes.size();
@@ -207,7 +203,7 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
   std::vector<PlacedRecord> records;
   place_atoms(first, common_nodes, Placement::backbone, records);
 
-  rec::OutFile out(pair_file_name(first_id, second_id, "_Transition Trajectory.pdb"));
+  rec::OutFile out(names::pair_file(first_id, second_id, "_Transition Trajectory.pdb"));
   rec::OutFile& con = rec::OutFile::console();
   static const rec::Format step_fmt("(A,I4)");
   static const rec::Format a6("(A6)");

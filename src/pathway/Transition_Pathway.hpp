@@ -21,10 +21,6 @@ void read_parameters(RunParameters& p, const rec::Usage& program = usage());
 // structure identifier that is blank or not file-safe.
 void check_identifier(const rec::InFile& in, std::string_view id);
 
-// The deformation vector file of structure `id` for an iteration:
-// "[ID]_DfmVector_IterationNN.xyz".
-std::string deformation_file(const std::string& id, int32_t iteration);
-
 // Reads the deformation vector files of both structures, or makes one zero
 // deformation each (and raises iteration_count to 1) when there are none.
 void read_deformations(const std::string& first_id, const std::string& second_id,
