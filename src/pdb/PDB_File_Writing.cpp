@@ -13,7 +13,7 @@ constexpr int32_t width(Columns c) { return static_cast<int32_t>(c.width); }
 
 // A text field: copied as it stands when it fills its columns (names as
 // read always do), else as the A edit item writes it.
-char* put_text(char* p, std::string_view text, Columns c) {
+[[gnu::always_inline]] inline char* put_text(char* p, std::string_view text, Columns c) {
   if (text.size() == c.width) {
     std::memcpy(p, text.data(), c.width);
     return p + c.width;
@@ -22,14 +22,14 @@ char* put_text(char* p, std::string_view text, Columns c) {
 }
 
 // Blanks from column `from` up to the field at column `to`.
-char* blanks(char* p, std::size_t from, std::size_t to) {
+[[gnu::always_inline]] inline char* blanks(char* p, std::size_t from, std::size_t to) {
   std::memset(p, ' ', to - from);
   return p + (to - from);
 }
 
 // A temperature factor or an occupancy; 1.0, the usual occupancy, without
 // the digit conversion.
-char* put_factor(char* p, double value) {
+[[gnu::always_inline]] inline char* put_factor(char* p, double value) {
   if (value == 1.0) {
     std::memcpy(p, "  1.00", 6);
     return p + 6;
@@ -39,7 +39,8 @@ char* put_factor(char* p, double value) {
 
 // Columns 1-6 and the fields of a TER record or an atom record up to the
 // residue number (columns 7-26); returns the end of column 26.
-char* put_to_residue(char* p, std::string_view record_name, const AtomLine& a, bool atom) {
+[[gnu::always_inline]] inline char* put_to_residue(char* p, std::string_view record_name,
+                                                  const AtomLine& a, bool atom) {
   std::memcpy(p, record_name.data(), 6);
   p = rec::put_int_field(p + 6, a.serial, width(col::serial));
   p = blanks(p, 12, col::name.first);
@@ -61,8 +62,9 @@ char* put_atom(char* p, const AtomLine& a) {
   p = put_to_residue(p, a.kind == AtomLine::Kind::atom ? "ATOM  " : "HETATM", a, true);
   *p++ = a.insertion;
   p = blanks(p, 28, col::x.first);
-  for (const double v : {a.x, a.y, a.z})
-    p = rec::put_fixed_field(p, v, width(col::x), col::kCoordinateDecimals);
+  p = rec::put_fixed_field(p, a.x, width(col::x), col::kCoordinateDecimals);
+  p = rec::put_fixed_field(p, a.y, width(col::y), col::kCoordinateDecimals);
+  p = rec::put_fixed_field(p, a.z, width(col::z), col::kCoordinateDecimals);
   p = put_factor(p, a.occupancy);
   p = put_factor(p, a.b_factor);
   p = blanks(p, 67, col::segment.first);
