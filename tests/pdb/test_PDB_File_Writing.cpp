@@ -159,12 +159,13 @@ TEST(AtomRecords, ARecordWithNewCoordinatesKeepsEveryOtherColumn) {
   EXPECT_FALSE(pdb::is_atom_record("HETAT"));
 }
 
-// A small structure written record by record: two models, a protein chain
-// and a nucleotide with 4-character hydrogen names, a HETATM, a TER, and an
-// ATOM record of another file given new coordinates.
+// A small structure written record by record: two models, each with a
+// protein chain, a nucleotide with 4-character hydrogen names, a HETATM
+// record and a TER record.
 struct Written {
-  std::vector<pdb::AtomLine> atoms;  // the ATOM records, model by model
-  std::vector<int32_t> models;
+  std::vector<pdb::AtomLine> atoms;  // the ATOM records, then the HETATM records
+  std::vector<int32_t> models;       // the model of each
+  std::size_t atom_records = 0;
   std::string text;
 };
 
@@ -176,10 +177,15 @@ Written written_structure() {
     char chain;
     int32_t residue;
     const char* element;
-  } sites[] = {{" N  ", "MET", 'A', -3, " N"},  {" CA ", "MET", 'A', -3, " C"},
-               {" CA ", "GLY", 'A', 9999, " C"}, {" P  ", "  A", 'C', 12, " P"},
-               {"1H2*", "  A", 'C', 12, " H"},  {"2HO*", "  A", 'C', 12, " H"},
+    char alternate = ' ', insertion = ' ';
+  } sites[] = {{" N  ", "MET", 'A', -3, " N"},
+               {" CA ", "MET", 'A', -3, " C"},
+               {" CA ", "GLY", 'A', 9999, " C", 'B', 'C'},
+               {" P  ", "  A", 'C', 12, " P"},
+               {"1H2*", "  A", 'C', 12, " H"},
+               {"2HO*", "  A", 'C', 12, " H"},
                {" O3P", " +U", 'Z', 7, " O"}};
+  std::vector<pdb::AtomLine> hetatms;
   int64_t serial = 0;
   for (int32_t model = 1; model <= 2; ++model) {
     pdb::append_model(w.text, model);
@@ -192,6 +198,8 @@ Written written_structure() {
       a.residue_name = s.residue_name;
       a.chain = s.chain;
       a.residue = s.residue;
+      a.alternate = s.alternate;
+      a.insertion = s.insertion;
       // Values of 3 decimals that are binary fractions: each reads back as
       // the 4-byte real of its value.
       a.x = -123.5 + 10.125 * k;
@@ -211,11 +219,19 @@ Written written_structure() {
     het.name = " O  ";
     het.residue_name = "HOH";
     pdb::append_atom(w.text, het);
+    hetatms.push_back(het);
     pdb::append_ter(w.text, w.atoms.back());
     pdb::append_endmdl(w.text);
   }
+  w.atom_records = w.atoms.size();
+  w.atoms.insert(w.atoms.end(), hetatms.begin(), hetatms.end());
+  w.models.insert(w.models.end(), {1, 2});
   return w;
 }
+
+// Slots from 1 with a hydrogen slot of their own, as pathway loads.
+constexpr pdb::LoadOptions kLoad{1, pdb::HydrogenSlot::own, pdb::SequenceFile::none,
+                                 pdb::Headers::skip, nullptr};
 
 class WrittenStructure : public testing::Test {
  protected:
@@ -226,6 +242,8 @@ class WrittenStructure : public testing::Test {
 
 TEST_F(WrittenStructure, ReadsBackAsWritten) {
   Written w = written_structure();
+  w.atoms.resize(w.atom_records);
+  w.models.resize(w.atom_records);
   // One more atom: a record of another file, moved.
   const std::string moved_from =
       "ATOM     99  CB  GLY A9999       1.000   2.000   3.000  1.00 42.00      0001 C";
@@ -243,7 +261,7 @@ TEST_F(WrittenStructure, ReadsBackAsWritten) {
   w.models.push_back(2);
   dir.write("wrtn.pdb", w.text);
   pt::Loaded l;
-  l.read("wrtn", pdb::kPathwayLoad);
+  l.read("wrtn", kLoad);
   ASSERT_EQ(l.range.model_low, 1);
   ASSERT_EQ(l.range.model_high, 2);
   for (std::size_t k = 0; k < w.atoms.size(); ++k) {
@@ -253,7 +271,8 @@ TEST_F(WrittenStructure, ReadsBackAsWritten) {
     std::copy_n(a.name.begin(), 4, name.begin());
     pdb::ResidueName residue;
     std::copy_n(a.residue_name.begin(), 3, residue.begin());
-    const int32_t m = w.models[k], c = pdb::chainindex(a.chain), s = pdb::aaa(name, pdb::kPathwayLoad.hydrogens);
+    const int32_t m = w.models[k], c = pdb::chainindex(a.chain);
+    const int32_t s = pdb::aaa(name, kLoad.hydrogens);
     const auto r = static_cast<int32_t>(a.residue);
     ASSERT_TRUE(l.has(m, c, r, s));
     EXPECT_EQ(l.atom_name(m, c, r, s), name);
@@ -264,7 +283,7 @@ TEST_F(WrittenStructure, ReadsBackAsWritten) {
     EXPECT_EQ(l.b_factor(m, c, r, s), static_cast<float>(a.b_factor));
   }
   EXPECT_EQ(l.atoms(), static_cast<int64_t>(w.atoms.size()));
-  // The HETATM records are seen as such and left out.
+  // The HETATM records are told from ATOM records and left out.
   ASSERT_EQ(l.skipped.size(), 1u);
   EXPECT_EQ(std::string(l.skipped[0].residue.data(), 3), "HOH");
   EXPECT_EQ(l.skipped[0].residues, 2);  // one in each model
@@ -275,17 +294,7 @@ TEST_F(WrittenStructure, ReadsBackAsWritten) {
 TEST_F(WrittenStructure, GemmiReadsEveryField) {
   const std::string python = ts::python_with("gemmi");
   if (python.empty()) GTEST_SKIP() << "gemmi is not installed for any python3";
-  Written w = written_structure();
-  pdb::AtomLine odd = w.atoms.front();
-  odd.serial = 77;
-  odd.alternate = 'B';
-  odd.insertion = 'C';
-  odd.occupancy = 0.33;
-  w.atoms.push_back(odd);
-  w.models.push_back(2);
-  w.text.resize(w.text.size() - std::string("ENDMDL\n").size());
-  pdb::append_atom(w.text, odd);
-  pdb::append_endmdl(w.text);
+  const Written w = written_structure();
   dir.write("wrtn.pdb", w.text);
   dir.write("peer.py",
             "import gemmi, sys\n"
@@ -293,7 +302,6 @@ TEST_F(WrittenStructure, GemmiReadsEveryField) {
             "for m in st:\n"
             "  for c in m:\n"
             "    for r in c:\n"
-            "      if r.name == 'HOH': continue\n"
             "      for a in r:\n"
             "        print(m.name, a.serial, repr(a.altloc if a.altloc != '\\0' else ' '),\n"
             "              repr(r.seqid.icode), '%.2f' % a.occ, repr(r.segment),\n"
@@ -309,10 +317,10 @@ TEST_F(WrittenStructure, GemmiReadsEveryField) {
                            std::string_view(&a.alternate, 1), "' '",
                            std::string_view(&a.insertion, 1), "' ",
                            rec::format(rec::layout("(F4.2)"), {a.occupancy}), " '",
-                           a.segment, "' '", element, "' A\n"});
+                           a.segment, "' '", element, "' ", k < w.atom_records ? "A" : "H",
+                           "\n"});
   }
-  // gemmi lists the atoms of a residue together: the added atom joins MET -3
-  // of model 2 with its own insertion code, so it comes as a residue of its own.
+  // gemmi lists the atoms by chain and residue, not in file order.
   EXPECT_EQ(run.out.size(), expected.size());
   for (const std::string& line : ts::lines_of(expected))
     EXPECT_NE(run.out.find(line + "\n"), std::string::npos) << line << "\n" << run.out;
