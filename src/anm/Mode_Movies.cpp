@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "anm/Modes_Stage.hpp"
+#include "pdb/PDB_File_Writing.hpp"
 
 namespace modes {
 
@@ -95,30 +96,47 @@ void write_movie(const std::string& pdb_name, const std::string& pml_name,
     //   1-6 "REMARK"   8-80 text
     pdb.write("(A,I0,A,F0.3,A)", {"REMARK   1 MODE ", mode + 1, " MOVIE, RMS DISPLACEMENT ",
                                    amplitude, " ANGSTROM AT THE TURNING POINTS"});
-    //   1-6 "MODEL "   11-14 model serial I4
-    static const rec::Format kModel("(A6,4x,I4)");
-    //   1-6 "ATOM  "   7-11 serial I5   13-16 atom name A4   18-20 residue name A3
-    //   22 chain A1   23-26 residue number I4   31-38 x   39-46 y   47-54 z (F8.3)
-    //   55-60 occupancy F6.2   61-66 B-factor F6.2   77-78 element A2 (right-justified)
-    static const rec::Format kAtom("(A6,I5,1x,A4,1x,A3,1x,A1,I4,4x,3F8.3,2F6.2,10x,A2)");
+    // The structure writer's records: a MODEL record for every frame, and
+    // an ATOM record for every node, its serial and residue number wrapped
+    // to their columns, occupancy 1.0, the node's B-factor and the element
+    // of its atom name (" C  " of NOD 1, 2, ... in chain A, B-factor 0, for
+    // nodes without labels).
+    std::string line, symbol;
+    pdb::AtomLine atom;
     for (int32_t f = 0; f < frames; ++f) {
       const double s = frame_factor(scale, f, frames);
-      pdb.write(kModel, {"MODEL ", f + 1});
+      line.clear();
+      pdb::append_model(line, f + 1);
+      pdb.append_records(line);
       for (std::size_t k = 0; k < n; ++k) {
-        const auto serial = static_cast<int32_t>((k + 1) % 100000);
-        const double px = x[k] + s * v[3 * k], py = y[k] + s * v[3 * k + 1],
-                     pz = z[k] + s * v[3 * k + 2];
+        atom.serial = pdb::wrapped_serial(static_cast<int64_t>(k) + 1);
+        atom.x = x[k] + s * v[3 * k];
+        atom.y = y[k] + s * v[3 * k + 1];
+        atom.z = z[k] + s * v[3 * k + 2];
         if (labels) {
           const NodeLabel& l = (*labels)[k];
-          pdb.write(kAtom, {"ATOM  ", serial, l.atom_name, l.residue_name, l.chain,
-                            l.residue_number % 10000, px, py, pz, 1.0, l.b_factor,
-                            element(l.atom_name)});
+          symbol = element(l.atom_name);
+          atom.name = l.atom_name;
+          atom.residue_name = l.residue_name;
+          atom.chain = l.chain.empty() ? ' ' : l.chain[0];
+          atom.residue = pdb::wrapped_residue(l.residue_number);
+          atom.b_factor = l.b_factor;
+          atom.element = symbol;
         } else {
-          pdb.write(kAtom, {"ATOM  ", serial, " C  ", "NOD", "A",
-                            static_cast<int32_t>((k + 1) % 10000), px, py, pz, 1.0, 0.0, " C"});
+          atom.name = " C  ";
+          atom.residue_name = "NOD";
+          atom.chain = 'A';
+          atom.residue = pdb::wrapped_residue(static_cast<int64_t>(k) + 1);
+          atom.b_factor = 0.0;
+          atom.element = " C";
         }
+        line.clear();
+        pdb::append_atom(line, atom);
+        pdb.append_records(line);
       }
-      pdb.write("(A)", {"ENDMDL"});
+      line.clear();
+      pdb::append_endmdl(line);
+      pdb.append_records(line);
     }
     pdb.write("(A)", {"END"});
     pdb.close();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/Math_Subroutine.hpp"
+#include "common/Pair_Names.hpp"
 #include "common/records.hpp"
 
 namespace dv {
@@ -23,7 +24,7 @@ void check_existing(const std::vector<std::string>& ids, int32_t iteration_count
   std::vector<std::string> earlier;
   for (const std::string& id : ids)
     for (int32_t i = 1; i <= iteration_count; ++i) {
-      const std::string file = tp::deformation_file(id, i);
+      const std::string file = names::deformation_file(id, i);
       if (!rec::exists(file)) continue;
       const int64_t count = record_count(file);
       if (count == common_count) {

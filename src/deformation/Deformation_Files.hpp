@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "pathway/Common_Residue.hpp"
-#include "pathway/Transition_Pathway.hpp"
 
 namespace dv {
 

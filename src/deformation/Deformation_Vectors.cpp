@@ -7,6 +7,7 @@
 
 #include "common/Math_Subroutine.hpp"
 #include "common/Parameters.hpp"
+#include "common/Pair_Names.hpp"
 #include "common/RMSD_Calculator.hpp"
 #include "common/records.hpp"
 #include "deformation/Deformation_Files.hpp"
@@ -190,7 +191,7 @@ void deformation_vectors(ModeSolver solver) {
         refuse({"Error! The normal modes of ", id, " in iteration ", rec::ace(it, 2),
                 " were not found: ", e.what()});
       }
-      const std::string file = tp::deformation_file(id, it);
+      const std::string file = names::deformation_file(id, it);
       write_deformation(file, common_nodes, a, step, written);
       const tp::CoordSet before = moving;
       for (std::size_t q = 0; q < moving.size(); ++q) moving[q] = moving[q] + written[q];

@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 
 #include "common/records.hpp"
+#include "pdb/PDB_File_Writing.hpp"
 
 namespace dv {
 
@@ -54,36 +55,34 @@ std::array<double, 3> apply(const Fit& fit, double x, double y, double z) {
 
 void write_superposed_copy(const std::string& source_file, const std::string& copy_file,
                            const Fit& fit) {
-  // Columns of the coordinates of an ATOM or HETATM record; the rest of the
-  // record is copied as it stands:
-  //   31-38 x  F8.3    39-46 y  F8.3    47-54 z  F8.3
-  static const rec::Format xyz_layout("(3F8.3)");
+  // The coordinates of an ATOM or HETATM record (columns 31-54, F8.3 each)
+  // are replaced; the rest of the record is copied as it stands.
+  namespace col = pdb::atom_columns;
   rec::InFile in(source_file);
   rec::OutFile out(copy_file);  // under a temporary name until it is closed
   std::string line;
   std::string_view record;
   while (in.next(record)) {
-    const bool atom = record.substr(0, 4) == "ATOM" || record.substr(0, 6) == "HETATM";
-    if (!atom) {
+    if (!pdb::is_atom_record(record)) {
       out.record(record);
       continue;
     }
     double v[3];
-    for (int c = 0; c < 3; ++c)
-      if (!rec::to_real(rec::columns(record, 31 + 8 * static_cast<std::size_t>(c), 8), 3, v[c]))
+    for (int c = 0; c < 3; ++c) {
+      const pdb::Columns at = (c == 0 ? col::x : c == 1 ? col::y : col::z);
+      if (!rec::to_real(rec::columns(record, at.first, at.width), col::kCoordinateDecimals, v[c]))
         in.fail("reading the coordinates of an atom record",
-                rec::join({"columns ", rec::int_text(31 + 8 * c), "-", rec::int_text(38 + 8 * c),
+                rec::join({"columns ", rec::int_text(static_cast<int64_t>(at.first)), "-",
+                           rec::int_text(static_cast<int64_t>(at.first + at.width - 1)),
                            " do not hold a number"}));
+    }
     const std::array<double, 3> p = apply(fit, v[0], v[1], v[2]);
-    const std::string fields = rec::format(xyz_layout, {p[0], p[1], p[2]});
-    if (fields.find('*') != std::string::npos)
+    line.clear();
+    if (!pdb::append_with_coordinates(line, record, p[0], p[1], p[2]))
       in.fail("writing the superposed coordinates",
-              rec::join({"a moved coordinate does not fit the 8 columns of [", copy_file,
-                         "]: ", fields}));
-    line.assign(rec::pad(record.substr(0, 30), 30));
-    line += fields;
-    if (record.size() > 54) line += record.substr(54);
-    out.record(line);
+              rec::join({"a moved coordinate does not fit the 8 columns of [", copy_file, "]: ",
+                         rec::columns(line, col::x.first, 3 * col::x.width)}));
+    out.append_records(line);
   }
   in.close();
   out.close();

@@ -8,12 +8,7 @@
 
 namespace tp {
 
-namespace {
-
-// The colour values from the displacements that d(s, k, dx, dy, dz) gives
-// for node k at step s (0-based).
-template <class Displacement>
-void colour_values(int32_t n, int32_t m, const Displacement& d, std::vector<float>& values) {
+void bcolor(int32_t n, int32_t m, const Intermediates& steps, std::vector<float>& values) {
   const std::size_t nn = static_cast<std::size_t>(n);
   values.assign(nn, 0.0f);
   // Path length of every node, summed in step order; ranges of nodes on the
@@ -23,9 +18,8 @@ void colour_values(int32_t n, int32_t m, const Displacement& d, std::vector<floa
     const std::size_t first = c * kNodes, last = std::min(nn, first + kNodes);
     for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s)
       for (std::size_t k = first; k < last; ++k) {
-        float dx, dy, dz;
-        d(s, k, dx, dy, dz);
-        values[k] += std::sqrt((dy * dy + dx * dx) + dz * dz);
+        const std::array<float, 3> d = step_displacement(steps.data(), nn, s, k);
+        values[k] += std::sqrt((d[1] * d[1] + d[0] * d[0]) + d[2] * d[2]);
       }
   });
   auto scale = [&] {
@@ -40,29 +34,6 @@ void colour_values(int32_t n, int32_t m, const Displacement& d, std::vector<floa
   // the C library's logf.
   for (float& v : values) v = static_cast<float>(std::log(static_cast<double>(10.0f * v + 1.0f)));
   scale();
-}
-
-}  // namespace
-
-void bcolor(int32_t n, int32_t m, const std::vector<float>& dx, const std::vector<float>& dy,
-            const std::vector<float>& dz, std::vector<float>& values) {
-  const std::size_t nn = static_cast<std::size_t>(n);
-  colour_values(n, m, [&](std::size_t s, std::size_t k, float& x, float& y, float& z) {
-    const std::size_t q = s * nn + k;
-    x = dx[q];
-    y = dy[q];
-    z = dz[q];
-  }, values);
-}
-
-void bcolor(int32_t n, int32_t m, const Intermediates& steps, std::vector<float>& values) {
-  const std::size_t nn = static_cast<std::size_t>(n);
-  colour_values(n, m, [&](std::size_t s, std::size_t k, float& x, float& y, float& z) {
-    const std::array<float, 3> d = step_displacement(steps.data(), nn, s, k);
-    x = d[0];
-    y = d[1];
-    z = d[2];
-  }, values);
 }
 
 }  // namespace tp

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/Math_Subroutine.hpp"
+#include "common/Pair_Names.hpp"
 #include "common/Plot_Axis.hpp"
 #include "common/records.hpp"
-#include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/TopEnergyStructure.hpp"
 
 namespace tp {
@@ -202,9 +202,8 @@ void energy_plot(const std::string& first_id, const std::string& second_id,
   int32_t top = 1;
   float top_energy = 0.0f;
   top_step(table.energy, top, top_energy);
-  rec::OutFile out(pair_file_name(
-      first_id, second_id, rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].svg"})));
-  out.append_records(energy_svg(table, top, rec::join({"[", first_id, "-", second_id, "]"})));
+  rec::OutFile out(names::energy_file(first_id, second_id, iteration_count, ".svg"));
+  out.append_records(energy_svg(table, top, names::pair(first_id, second_id)));
   out.close();
 }
 

@@ -9,11 +9,11 @@
 #include "common/Cell_Grid.hpp"
 #include "common/Math_Subroutine.hpp"
 #include "common/Parameters.hpp"
+#include "common/Pair_Names.hpp"
 #include "common/RMSD_Calculator.hpp"
 #include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/Energy_Plot.hpp"
-#include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/Program_Usage.hpp"
 
 namespace tp {
@@ -301,8 +301,7 @@ void energyevaluating(const std::string& first_id, const std::string& second_id,
 
 void energyevaluating(const std::string& first_id, const std::string& second_id,
                       int32_t iteration_count, EnergyTable& table, std::vector<float>& step_energies) {
-  rec::OutFile out(pair_file_name(
-      first_id, second_id, rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].dat"})));
+  rec::OutFile out(names::energy_file(first_id, second_id, iteration_count, ".dat"));
   std::string text;
   format_energy_table(table, text);
   out.append_records(text);

@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "common/Math_Subroutine.hpp"
+#include "common/Pair_Names.hpp"
 #include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/B-Color.hpp"
 #include "pathway/Common_Range.hpp"
+#include "pdb/PDB_File_Writing.hpp"
 
 namespace tp {
-
-std::string pair_file_name(const std::string& first_id, const std::string& second_id,
-                           const std::string& suffix) {
-  return rec::join({"[", first_id, "-", second_id, "]", suffix});
-}
 
 int32_t held_steps(const CommonNodes& common_nodes, const Intermediates& intermediates) {
   const std::size_t w = 3 * common_nodes.size();
@@ -126,15 +122,11 @@ void place_atoms(const Structure& first, const CommonNodes& common_nodes, Placem
 void format_placed(std::string& out, const Structure& first,
                    const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
                    const NodeMotion& motion) {
-  // Both layouts are laid out field by field, in the columns of:
-  //  ATOM  (A6,I5,1X,A4,1X,A3,1X,A1,I4,4X,3F8.3,2F6.2,6X,A4,1X,A1)
-  //  1-6 "ATOM  "  7-11 serial I5  13-16 atom name A4  18-20 residue name A3
-  //  22 chain A1  23-26 residue I4  31-54 x, y, z 3F8.3  55-60 occupancy F6.2
-  //  61-66 colour value F6.2  73-76 segment "00" + model A4  78 element A1
-  //  TER   (A6,I5,6x,A3,1x,A1,I4)
-  //  1-6 "TER   "  7-11 serial I5  18-20 residue name A3  22 chain A1  23-26 residue I4
-  constexpr std::size_t kAtomRecord = 79, kTerRecord = 27;  // line feed included
-
+  // The records as the structure writer lays them out, in place: every atom
+  // moved with its node, occupancy 1.0, the colour value as temperature
+  // factor, segment "00" + the model in two digits (columns 73-76), the
+  // second character of the atom name as element (column 78); a TER record
+  // after the last atom of every chain.
   const std::vector<float>& colour = motion.colour;
   const std::size_t nn = static_cast<std::size_t>(n);
   auto displacement = [&](int32_t node) {
@@ -143,25 +135,26 @@ void format_placed(std::string& out, const Structure& first,
   };
   int32_t seg_model = 0;
   std::string segment = "00" + rec::ace(seg_model, 2);
+  char element[2] = {' ', ' '};
+  pdb::AtomLine line;
+  line.segment = segment;
+  line.element = std::string_view(element, 2);
   const std::size_t start = out.size();
-  out.resize(start + records.size() * kAtomRecord + rec::kFieldSlack);
+  out.resize(start + records.size() * pdb::kAtomBytes + rec::kFieldSlack);
   char* p = out.data() + start;
   for (const PlacedRecord& r : records) {
-    const pdb::ResidueName& res = first.residue_name.data()[r.cell];
+    line.serial = r.serial;
+    line.residue_name = std::string_view(first.residue_name.data()[r.cell].data(), 3);
+    line.chain = r.chain;
+    line.residue = r.residue;
     if (r.ter) {
-      std::memcpy(p, "TER   ", 6);
-      p = rec::put_int_field(p + 6, r.serial, 5);
-      std::memset(p, ' ', 6);
-      std::memcpy(p + 6, res.data(), 3);
-      p[9] = ' ';
-      p[10] = r.chain;
-      p = rec::put_int_field(p + 11, r.residue, 4);
-      *p++ = '\n';
+      p = pdb::put_ter(p, line);
       continue;
     }
     if (r.model != seg_model) {
       seg_model = r.model;
       segment = "00" + rec::ace(r.model, 2);
+      line.segment = segment;
     }
     float x = first.coord_x.data()[r.cell];
     float y = first.coord_y.data()[r.cell];
@@ -181,30 +174,15 @@ void format_placed(std::string& out, const Structure& first,
               r.neighbour_weight * colour[static_cast<std::size_t>(r.neighbour - 1)];
     }
     const pdb::AtomName& name = first.atom_name.data()[r.cell];
-    std::memcpy(p, "ATOM  ", 6);
-    p = rec::put_int_field(p + 6, r.serial, 5);
-    p[0] = ' ';
-    std::memcpy(p + 1, name.data(), 4);
-    p[5] = ' ';
-    std::memcpy(p + 6, res.data(), 3);
-    p[9] = ' ';
-    p[10] = r.chain;
-    p = rec::put_int_field(p + 11, r.residue, 4);
-    std::memset(p, ' ', 4);
-    p = rec::put_fixed_field(p + 4, x, 8, 3);
-    p = rec::put_fixed_field(p, y, 8, 3);
-    p = rec::put_fixed_field(p, z, 8, 3);
-    std::memcpy(p, "  1.00", 6);  // the occupancy 1.0 in F6.2
-    p = rec::put_fixed_field(p + 6, value, 6, 2);
-    std::memset(p, ' ', 6);
-    p = rec::put_text_field(p + 6, segment, 4);
-    p[0] = ' ';
-    p[1] = name[1];
-    p[2] = '\n';
-    p += 3;
+    line.name = std::string_view(name.data(), 4);
+    line.x = x;
+    line.y = y;
+    line.z = z;
+    line.b_factor = value;
+    element[1] = name[1];
+    p = pdb::put_atom(p, line);
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
-  static_assert(kTerRecord <= kAtomRecord);
 }
 
 void write_placed(rec::OutFile& out, const Structure& first,
@@ -225,10 +203,9 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
   std::vector<PlacedRecord> records;
   place_atoms(first, common_nodes, Placement::backbone, records);
 
-  rec::OutFile out(pair_file_name(first_id, second_id, "_Transition Trajectory.pdb"));
+  rec::OutFile out(names::pair_file(first_id, second_id, "_Transition Trajectory.pdb"));
   rec::OutFile& con = rec::OutFile::console();
   static const rec::Format step_fmt("(A,I4)");
-  static const rec::Format model_fmt("(A6,4X,I4)");
   static const rec::Format a6("(A6)");
   write_header_group(out, first, 1);
   // The models, a few consecutive steps (about a megabyte of text) to a
@@ -243,11 +220,11 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
       chunk_count,
       [&](std::size_t k, std::string& text) {
         for (int32_t s = first_step(k); s <= last_step(k); ++s) {
-          // Wide arithmetic: a MODEL number too large for I3 is written as asterisks.
-          rec::format_to(text, model_fmt, {"MODEL ", int64_t{s} + first_model - 1});
+          // Wide arithmetic: a MODEL number too large for I4 is written as asterisks.
+          pdb::append_model(text, int64_t{s} + first_model - 1);
           format_header_group(text, first, 5);
           format_placed(text, first, records, n, s, motion);
-          rec::format_to(text, a6, {"ENDMDL"});
+          pdb::append_endmdl(text);
         }
       },
       [&](std::size_t k, std::string& text) {

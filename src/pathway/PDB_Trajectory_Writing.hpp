@@ -71,8 +71,4 @@ void format_placed(std::string& out, const Structure& first,
                    const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
                    const NodeMotion& motion);
 
-// "[", id1, "-", id2, "]" and the suffix.
-std::string pair_file_name(const std::string& first_id, const std::string& second_id,
-                           const std::string& suffix);
-
 }  // namespace tp

@@ -1,5 +1,6 @@
 #include "pathway/TopEnergyStructure.hpp"
 
+#include "common/Pair_Names.hpp"
 #include "common/records.hpp"
 
 namespace tp {
@@ -37,7 +38,7 @@ void topengstruc(const std::string& first_id, const std::string& second_id,
   std::vector<PlacedRecord> records;
   place_atoms(first, common_nodes, Placement::ca_only, records);
 
-  rec::OutFile out(pair_file_name(first_id, second_id, "_TopEngStruc.pdb"));
+  rec::OutFile out(names::pair_file(first_id, second_id, "_TopEngStruc.pdb"));
   write_header_group(out, first, 1);
   out.write("(A,I,F)", {"REMARK  67   The top energy structure index :  ", top, top_energy});
   write_header_group(out, first, 5);

@@ -6,6 +6,7 @@
 
 #include "common/Math_Subroutine.hpp"
 #include "common/Parameters.hpp"
+#include "common/Pair_Names.hpp"
 #include "common/Threads.hpp"
 #include "common/records.hpp"
 #include "pathway/Common_Range.hpp"
@@ -55,9 +56,6 @@ void load_structure(const names::Identifier& id, const pdb::LoadOptions& options
   }
 }
 
-std::string deformation_file(const std::string& id, int32_t iteration) {
-  return rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(iteration, 2), ".xyz"});
-}
 
 void read_parameters(RunParameters& p, const rec::Usage& program) {
   rec::note_if_missing(program, kParameterFile);
@@ -96,7 +94,7 @@ void read_deformations(const std::string& first_id, const std::string& second_id
   deform_a.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   deform_b.assign(w * static_cast<std::size_t>(iteration_count), 0.0f);
   auto read_file = [&](const std::string& id, int32_t i, Deformations& deform) {
-    rec::InFile in(deformation_file(id, i));  // its presence was checked at the start
+    rec::InFile in(names::deformation_file(id, i));  // its presence was checked at the start
     float* set = deform.data() + static_cast<std::size_t>(i - 1) * w;
     for (std::size_t j = 0; j < n; ++j) {
       int32_t ignored = 0;
@@ -140,14 +138,13 @@ void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_tabl
 // must not leave an earlier run's files beside its own.
 static void remove_outputs(const std::string& first_id, const std::string& second_id,
                            int32_t iteration_count) {
-  for (const std::string& suffix :
-       {std::string("_Transition Trajectory.pdb"), std::string("_Transition Trajectory.pml"),
-        rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].dat"}),
-        rec::join({"_Energy Evaluation[", rec::ace(iteration_count, 2), "].svg"}),
-        std::string("_TopEngStruc.pdb")}) {
-    const std::string name = pair_file_name(first_id, second_id, suffix);
+  for (const std::string& name :
+       {names::pair_file(first_id, second_id, "_Transition Trajectory.pdb"),
+        names::pair_file(first_id, second_id, "_Transition Trajectory.pml"),
+        names::energy_file(first_id, second_id, iteration_count, ".dat"),
+        names::energy_file(first_id, second_id, iteration_count, ".svg"),
+        names::pair_file(first_id, second_id, "_TopEngStruc.pdb")})
     rec::remove_output(name);
-  }
 }
 
 void confirm(Confirmation how) {
@@ -178,7 +175,7 @@ void transition_pathway(Confirmation how) try {
   read_energy_function(energy);
   for (int32_t i = 1; i <= p.iteration_count; ++i)
     for (const std::string& id : {p.first_id, p.second_id}) {
-      const std::string name = deformation_file(id, i);
+      const std::string name = names::deformation_file(id, i);
       const bool present = rec::note_if_missing(usage(), name);
       try {
         rec::InFile{name};

@@ -33,10 +33,6 @@ inline constexpr pdb::LoadOptions kPathwayLoad{1, pdb::HydrogenSlot::own, pdb::S
 // stop's own message.
 void load_structure(const names::Identifier& id, const pdb::LoadOptions& options, Structure& s);
 
-// The deformation vector file of structure `id` for an iteration:
-// "[ID]_DfmVector_IterationNN.xyz".
-std::string deformation_file(const std::string& id, int32_t iteration);
-
 // Reads the deformation vector files of both structures, or makes one zero
 // deformation each (and raises iteration_count to 1) when there are none.
 void read_deformations(const std::string& first_id, const std::string& second_id,

@@ -1,14 +1,14 @@
 #include "pathway/Transition_PyMOL.hpp"
 
+#include "common/Pair_Names.hpp"
 #include "common/records.hpp"
-#include "pathway/PDB_Trajectory_Writing.hpp"
 
 namespace tp {
 
 void transpymol(const std::string& first_id, const std::string& second_id, int32_t step_count) {
   const std::string id1(rec::trim(first_id)), id2(rec::trim(second_id));
   const std::string pair = rec::join({id1, "-", id2});
-  const std::string trajectory = pair_file_name(first_id, second_id, "_Transition Trajectory");
+  const std::string trajectory = names::pair_file(first_id, second_id, "_Transition Trajectory");
   const std::string q = "\"";
 
   rec::OutFile out(trajectory + ".pml");

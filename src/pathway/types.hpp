@@ -32,7 +32,10 @@ using RangeBlock = std::array<int32_t, 8>;
 using CommonNodes = std::vector<pdb::NodeSite>;
 
 // A coordinate set of n nodes: the n x values, then the n y values, then the
-// n z values.
+// n z values.  The one layout of node positions and displacements that the
+// stages hand to each other: the deformations and the pathway steps below
+// are sequences of coordinate sets, and the colour values and the written
+// structures take their displacements from the steps themselves.
 using CoordSet = std::vector<float>;
 
 // Deformation vectors of one structure: iteration i (1-based) is the

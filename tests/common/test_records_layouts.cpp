@@ -61,7 +61,7 @@ TEST(LayoutsInTheSources, EveryOneParses) {
     }
   }
   // The scan finds the layouts of the record writers.
-  for (const char* known : {"(A6,4X,I4)", "(A,F)",
+  for (const char* known : {"(I6,3F14.6,2X,A1,I5,1X,A3,1X,A4)", "(A,F)",
                             "(A15,2x,3(F4.2,4x))"})
     EXPECT_NE(std::find(layouts.begin(), layouts.end(), known), layouts.end()) << known;
 }

@@ -179,7 +179,8 @@ TEST(SuperposedCopy, ACoordinateOutsideItsColumnsStopsWithoutACopy) {
   dv::Fit shift;
   shift.fixed_centre = {0.0, 0.0, 9500.0};  // the water's z becomes 10499.000
   EXPECT_TRUE(ts::stops([&] { dv::write_superposed_copy("src .pdb", "copy.pdb", shift); }, 1,
-                        ts::lit("src .pdb, record 5") + ".*does not fit the 8 columns of \\[copy.pdb\\]"));
+                        ts::lit("src .pdb, record 5") + ".*" +
+                            ts::lit("does not fit the 8 columns of [copy.pdb]:  -10.000   0.000********")));
   std::size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) (void)e, ++files;
   EXPECT_EQ(files, 1u) << "a copy or a temporary file was left";

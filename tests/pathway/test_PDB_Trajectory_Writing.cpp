@@ -14,13 +14,26 @@ namespace {
 
 TEST(Bcolor, PathLengthsLogScaledToOne) {
   // Three nodes, three steps: node 1 travels 3 + 4 (a 3-4-5 triangle leg
-  // each), node 2 half of that, node 3 not at all.
+  // each), node 2 half of that, node 3 not at all.  dx, dy, dz are the
+  // displacements from step 1 of node k at step s, at s * n + k.
   const int32_t n = 3, m = 3;
   const std::vector<float> dx = {0, 0, 0, 3, 1.5f, 0, 3, 1.5f, 0};
   const std::vector<float> dy = {0, 0, 0, 4, 2, 0, 4, 2, 0};
   const std::vector<float> dz(9, 0.0f);
+  // Each step's positions are those of step 1 plus its displacements (x of
+  // every node, then y, then z).
+  const float start[9] = {0.5f, -2.0f, 7.25f, 1.0f, 3.0f, -4.5f, 0.0f, 9.0f, 2.5f};
+  tp::Intermediates steps(static_cast<std::size_t>(3 * n * m)), still(steps.size());
+  for (int32_t s = 0; s < m; ++s)
+    for (int32_t k = 0; k < n; ++k) {
+      const std::size_t q = static_cast<std::size_t>(s * n + k), at = static_cast<std::size_t>(3 * n * s + k);
+      steps[at] = start[k] + dx[q];
+      steps[at + n] = start[n + k] + dy[q];
+      steps[at + 2 * n] = start[2 * n + k] + dz[q];
+      for (int32_t c = 0; c < 3; ++c) still[at + c * n] = start[c * n + k];
+    }
   std::vector<float> v;
-  tp::bcolor(n, m, dx, dy, dz, v);
+  tp::bcolor(n, m, steps, v);
   ASSERT_EQ(v.size(), 3u);
   EXPECT_EQ(v[0], 1.0f);
   const float half = static_cast<float>(std::log(static_cast<double>(10.0f * 0.5f + 1.0f)));
@@ -28,23 +41,8 @@ TEST(Bcolor, PathLengthsLogScaledToOne) {
   EXPECT_EQ(v[1], half / one);
   EXPECT_EQ(v[2], 0.0f);
 
-  // The same from the steps themselves, each step's positions those of
-  // step 1 plus its displacements (x of every node, then y, then z).
-  const float start[9] = {0.5f, -2.0f, 7.25f, 1.0f, 3.0f, -4.5f, 0.0f, 9.0f, 2.5f};
-  tp::Intermediates steps(static_cast<std::size_t>(3 * n * m));
-  for (int32_t s = 0; s < m; ++s)
-    for (int32_t k = 0; k < n; ++k) {
-      const std::size_t q = static_cast<std::size_t>(s * n + k), at = static_cast<std::size_t>(3 * n * s + k);
-      steps[at] = start[k] + dx[q];
-      steps[at + n] = start[n + k] + dy[q];
-      steps[at + 2 * n] = start[2 * n + k] + dz[q];
-    }
-  std::vector<float> from_steps;
-  tp::bcolor(n, m, steps, from_steps);
-  EXPECT_EQ(from_steps, v);
-
   // Nothing moves: every value is 0.
-  tp::bcolor(n, m, dz, dz, dz, v);
+  tp::bcolor(n, m, still, v);
   EXPECT_EQ(v, std::vector<float>(3, 0.0f));
 }
 
