@@ -1,5 +1,5 @@
 // Console records of a run that a log file receives too: one sink for the
-// lines both programs show on the console and keep in a log.
+// lines the programs show on the console and keep in a log.
 #pragma once
 
 #include <initializer_list>

@@ -28,14 +28,14 @@ inline std::string pair_file(std::string_view first_id, std::string_view second_
 // iterations, with the extension: "[A-B]_Energy Evaluation[05].dat".
 inline std::string energy_file(std::string_view first_id, std::string_view second_id,
                                int32_t iterations, std::string_view extension) {
-  return rec::join({"[", first_id, "-", second_id, "]_Energy Evaluation[", rec::ace(iterations, 2),
+  return rec::join({"[", first_id, "-", second_id, "]_Energy Evaluation[", rec::zero_padded(iterations, 2),
                     "]", extension});
 }
 
 // The deformation vector file of structure `id` for an iteration (01 to 99):
 // "[ID]_DfmVector_IterationNN.xyz".
 inline std::string deformation_file(std::string_view id, int32_t iteration) {
-  return rec::join({"[", id, "]_DfmVector_Iteration", rec::ace(iteration, 2), ".xyz"});
+  return rec::join({"[", id, "]_DfmVector_Iteration", rec::zero_padded(iteration, 2), ".xyz"});
 }
 
 }  // namespace names

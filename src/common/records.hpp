@@ -1,5 +1,5 @@
 // Fixed-column text records: the one place where numbers become text and text
-// becomes numbers.  Every file and console line of both programs goes through
+// becomes numbers.  Every file and console line of the programs goes through
 // this library, driven by a layout descriptor such as "(A6,I5,6x,A3,1x,A1,I4)"
 // or by free-form (list) reading and writing.
 //

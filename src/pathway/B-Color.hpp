@@ -13,5 +13,10 @@ namespace tp {
 // nodes' x, then y, then z at (s - 1) * 3n): the path length of node k sums
 // its displacements from step 1, its position at step s minus that at step 1.
 void bcolor(int32_t n, int32_t m, const Intermediates& steps, std::vector<float>& values);
+// The same under a name that says what it does.
+inline void colour_values(int32_t n, int32_t m, const Intermediates& steps,
+                          std::vector<float>& values) {
+  bcolor(n, m, steps, values);
+}
 
 }  // namespace tp

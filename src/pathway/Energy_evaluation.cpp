@@ -262,7 +262,7 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
   const float* b = intermediates.data() + (mm - 1) * w;
   std::vector<float> d(w);
   for (std::size_t q = 0; q < w; ++q) d[q] = b[q] - a[q];
-  const float norm = rec::dotpduct3d(d.data(), d.data(), n);
+  const float norm = rec::dot_product(d.data(), d.data(), n);
   table.rate.assign(mm, 0.0f);
   table.diversity.assign(mm, 0.0f);
   rec::parallel_chunks(mm, [&](std::size_t s) {
@@ -270,7 +270,7 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
     const float* ps = intermediates.data() + s * w;
     for (std::size_t q = 0; q < w; ++q) disp[q] = ps[q] - a[q];
     // Coinciding end steps have no line to progress along: Rate 0.
-    const float rate = norm == 0.0f ? 0.0f : rec::dotpduct3d(disp.data(), d.data(), n) / norm;
+    const float rate = norm == 0.0f ? 0.0f : rec::dot_product(disp.data(), d.data(), n) / norm;
     for (std::size_t q = 0; q < w; ++q) line[q] = rate * d[q] + a[q];
     table.rate[s] = rate;
     table.diversity[s] = rec::rmsd(n, line.data(), ps);
@@ -288,15 +288,6 @@ void format_energy_table(const EnergyTable& table, std::string& out) {
     rec::format_to(out, row,
                    {static_cast<int32_t>(s + 1), table.rate[s], table.diversity[s],
                     table.energy[s], table.eng1[s], table.eng2[s]});
-}
-
-void energyevaluating(const std::string& first_id, const std::string& second_id,
-                      const EnergyParameters& p, int32_t common_count, int32_t step_count,
-                      int32_t iteration_count, const Intermediates& intermediates,
-                      std::vector<float>& step_energies) {
-  EnergyTable table;
-  energy_table(p, common_count, step_count, intermediates, table);
-  energyevaluating(first_id, second_id, iteration_count, table, step_energies);
 }
 
 void energyevaluating(const std::string& first_id, const std::string& second_id,

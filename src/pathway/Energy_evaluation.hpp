@@ -67,15 +67,16 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
 // Appends the heading and the rows of the table file to `out`.
 void format_energy_table(const EnergyTable& table, std::string& out);
 
-// With the parameters of "Energy_Function.inp" (read_energy_function), fills
-// `step_energies` (step_count values) and writes
-// "[id1-id2]_Energy Evaluation[NN].dat".
-void energyevaluating(const std::string& first_id, const std::string& second_id,
-                      const EnergyParameters& p, int32_t common_count, int32_t step_count, int32_t iteration_count,
-                      const Intermediates& intermediates, std::vector<float>& step_energies);
-// The same from the table that energy_table has made (its energy column is
-// moved into `step_energies`).
+// Writes the table that energy_table has made as
+// "[id1-id2]_Energy Evaluation[NN].dat" with its plot, and moves its energy
+// column (step_count values) into `step_energies`.
 void energyevaluating(const std::string& first_id, const std::string& second_id,
                       int32_t iteration_count, EnergyTable& table, std::vector<float>& step_energies);
+// The same under a name that says what it does.
+inline void write_energy_evaluation(const std::string& first_id, const std::string& second_id,
+                                    int32_t iteration_count, EnergyTable& table,
+                                    std::vector<float>& step_energies) {
+  energyevaluating(first_id, second_id, iteration_count, table, step_energies);
+}
 
 }  // namespace tp

@@ -32,5 +32,14 @@ void interstru(int32_t iteration_count, int32_t step_count, float rmsd_interval,
                const CoordSet& nodes_a, const CoordSet& nodes_b,
                const Deformations& deform_a, const Deformations& deform_b,
                const RmsdTable& rmsd_table, Intermediates& intermediates);
+// The same under a name that says what it does.
+inline void generate_intermediates(int32_t iteration_count, int32_t step_count,
+                                   float rmsd_interval, const CoordSet& nodes_a,
+                                   const CoordSet& nodes_b, const Deformations& deform_a,
+                                   const Deformations& deform_b, const RmsdTable& rmsd_table,
+                                   Intermediates& intermediates) {
+  interstru(iteration_count, step_count, rmsd_interval, nodes_a, nodes_b, deform_a, deform_b,
+            rmsd_table, intermediates);
+}
 
 }  // namespace tp

@@ -20,7 +20,7 @@ int32_t held_steps(const CommonNodes& common_nodes, const Intermediates& interme
 
 void node_motion(int32_t n, int32_t m, const Intermediates& intermediates, NodeMotion& motion) {
   motion.steps = intermediates.data();
-  bcolor(n, m, intermediates, motion.colour);
+  colour_values(n, m, intermediates, motion.colour);
 }
 
 void format_header_group(std::string& out, const Structure& first, int group) {
@@ -134,7 +134,7 @@ void format_placed(std::string& out, const Structure& first,
                              static_cast<std::size_t>(node - 1));
   };
   int32_t seg_model = 0;
-  std::string segment = "00" + rec::ace(seg_model, 2);
+  std::string segment = "00" + rec::zero_padded(seg_model, 2);
   char element[2] = {' ', ' '};
   pdb::AtomLine line;
   line.segment = segment;
@@ -153,7 +153,7 @@ void format_placed(std::string& out, const Structure& first,
     }
     if (r.model != seg_model) {
       seg_model = r.model;
-      segment = "00" + rec::ace(r.model, 2);
+      segment = "00" + rec::zero_padded(r.model, 2);
       line.segment = segment;
     }
     float x = first.coord_x.data()[r.cell];

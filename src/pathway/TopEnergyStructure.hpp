@@ -18,5 +18,12 @@ void top_step(const std::vector<float>& step_energies, int32_t& top, float& top_
 void topengstruc(const std::string& first_id, const std::string& second_id,
                  const Structure& first, const CommonNodes& common_nodes,
                  const Intermediates& intermediates, const std::vector<float>& step_energies);
+// The same under a name that says what it does.
+inline void write_top_energy_structure(const std::string& first_id, const std::string& second_id,
+                                       const Structure& first, const CommonNodes& common_nodes,
+                                       const Intermediates& intermediates,
+                                       const std::vector<float>& step_energies) {
+  topengstruc(first_id, second_id, first, common_nodes, intermediates, step_energies);
+}
 
 }  // namespace tp

@@ -227,7 +227,7 @@ void transition_pathway(Confirmation how) try {
 
   // The intermediate structures.
   Intermediates intermediates;
-  interstru(p.iteration_count, step_count, p.rmsd_interval, nodes_a, nodes_b, deform_a, deform_b,
+  generate_intermediates(p.iteration_count, step_count, p.rmsd_interval, nodes_a, nodes_b, deform_a, deform_b,
             rmsd_table, intermediates);
 
   // The outputs: trajectory, movie script, energy table, top-energy structure.
@@ -250,8 +250,8 @@ void transition_pathway(Confirmation how) try {
   transpymol(p.first_id, p.second_id, step_count);
   if (energy_failure) std::rethrow_exception(energy_failure);
   std::vector<float> step_energies;
-  energyevaluating(p.first_id, p.second_id, p.iteration_count, table, step_energies);
-  topengstruc(p.first_id, p.second_id, a, common_nodes, intermediates, step_energies);
+  write_energy_evaluation(p.first_id, p.second_id, p.iteration_count, table, step_energies);
+  write_top_energy_structure(p.first_id, p.second_id, a, common_nodes, intermediates, step_energies);
 
   // The normal end.
   rec::stop();

@@ -189,7 +189,7 @@ void readpdb(const StructureText& text, const LoadOptions& options, Structure& s
         continue;
       }
       const int32_t chain = chainindex(atom.chain);
-      const int32_t slot = aaa(atom.atom_name, options.hydrogens);
+      const int32_t slot = atom_slot(atom.atom_name, options.hydrogens);
       if (!residue_class.contains(model, chain, atom.residue, slot)) {
         if (model < range.model_low || model > range.model_high) {
           in.fail("reading the ATOM record",

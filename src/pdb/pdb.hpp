@@ -197,6 +197,8 @@ bool file_safe_identifier(std::string_view pdb_id);
 // PDB_Amino_Acids_Atom -----------------------------------------------------
 // Atom slot 1..37, 40..93, 94 (a hydrogen with HydrogenSlot::own) or 99.
 int32_t aaa(const AtomName& name, HydrogenSlot hydrogens);
+// The same under a name that says what it does.
+inline int32_t atom_slot(const AtomName& name, HydrogenSlot hydrogens) { return aaa(name, hydrogens); }
 // Residue class of a residue name: 1 amino acid, 2 nucleotide, 0 other.
 int32_t residue_class_of(const ResidueName& name);
 

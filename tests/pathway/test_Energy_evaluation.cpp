@@ -135,6 +135,14 @@ TEST(EnergyTable, PairListGivesTheSumsOfAllPairs) {
   EXPECT_FALSE(tp::contact_pairs(n, a.data(), b.data(), 7.5f, pairs));
 }
 
+// The table of the two nodes' three steps, written as the run writes it.
+void write_table(const std::string& first, const std::string& second, const tp::EnergyParameters& p,
+              int32_t iterations, std::vector<float>& energies) {
+  tp::EnergyTable table;
+  tp::energy_table(p, 2, 3, kStretch, table);
+  tp::energyevaluating(first, second, iterations, table, energies);
+}
+
 TEST(EnergyEvaluating, TableFile) {
   ts::TempDir dir;
   ts::ScopedCwd cwd(dir.path());
@@ -142,7 +150,7 @@ TEST(EnergyEvaluating, TableFile) {
   std::vector<float> energies;
   tp::EnergyParameters p;
   tp::read_energy_function(p);
-  tp::energyevaluating("1ake", "4ake", p, 2, 3, 3, kStretch, energies);
+  write_table("1ake", "4ake", p, 3, energies);
   EXPECT_EQ(energies, (std::vector<float>{0.0f, 0.5f, 0.0f}));
   EXPECT_EQ(dir.read("[1ake-4ake]_Energy Evaluation[03].dat"),
             "        Step    Rate      diversity          Energy         Eng1           Eng2\n"
@@ -152,7 +160,7 @@ TEST(EnergyEvaluating, TableFile) {
   // Iteration counts from 100 on give ER; values too wide give asterisks.
   dir.write("Energy_Function.inp", pw::energy_function("1.0e6", "10.0", "0.0", "0.0"));
   tp::read_energy_function(p);
-  tp::energyevaluating("1ab ", "2ab ", p, 2, 3, 100, kStretch, energies);
+  write_table("1ab ", "2ab ", p, 100, energies);
   const std::vector<std::string> rows = pw::lines_of(dir.read("[1ab -2ab ]_Energy Evaluation[ER].dat"));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], "    1    0.000000        0.000000        0.000000        0.000000    ************");
@@ -165,7 +173,7 @@ TEST(EnergyEvaluating, ParameterFileErrors) {
   auto evaluate = [&] {
     tp::EnergyParameters p;
     tp::read_energy_function(p);
-    tp::energyevaluating("1ake", "4ake", p, 2, 3, 1, kStretch, energies);
+    write_table("1ake", "4ake", p, 1, energies);
   };
   EXPECT_TRUE(ts::stops(evaluate, 1, "^Fatal: Energy_Function\\.inp: cannot open for reading"));
   dir.write("Energy_Function.inp", pw::energy_function("1.0", "ten", "0.0", "0.0"));

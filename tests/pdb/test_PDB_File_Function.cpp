@@ -66,7 +66,7 @@ TEST(SheetIndex, FullTableGivesNoNumber) {
   EXPECT_EQ(pdb::sheetindex("C", 3, names), 3);
 }
 
-// Both programs build file names from identifiers with this check; the
+// The programs build file names from identifiers with this check; the
 // pathway refuses a blank identifier besides.
 TEST(FileSafeIdentifier, LettersDigitsAndThreeMarksThenBlanks) {
   for (const char* ok : {"1ake", "1ab ", "a   ", "A_b-", "1.ab", "x.y_", "    ", ""})

@@ -77,7 +77,7 @@ void expect_same(const Shown& f, const Shown& m) {
 // Real entries (an X-ray protein, an NMR ensemble, alternate locations,
 // chains out of order, DNA with a cofactor) and a hand-made text with a
 // byte-order mark, line ends with carriage returns and no last line feed,
-// through both programs' settings: from the file, and from memory once the
+// through the programs' settings: from the file, and from memory once the
 // file is gone.
 TEST_F(SourceTest, MemoryAndFileGiveTheSameStructure) {
   const std::string crlf = "\xEF\xBB\xBFHEADER    HAND MADE\r\nHELIX    1  H1 ALA A    1  ALA A    2  1\r\n" +
