@@ -39,8 +39,9 @@ struct SolveOptions {
   // Lanczos basis size of the Krylov method (0: twice the modes wanted, plus 20).
   int64_t subspace = 0;
   // Threads of the Hessian products (0: the run's thread count, see
-  // rec::thread_count, at most 8; a network of fewer than 3 million
-  // neighbour entries uses one); the results do not depend on it.
+  // rec::thread_count, at most 8; never more than that count; a network of
+  // fewer than 3 million neighbour entries uses one); the results do not
+  // depend on it.
   int threads = 0;
   // How the Hessian products of the Krylov method are formed: each pair once
   // for both its rows (one thread), or row by row (shared among the

@@ -3,65 +3,14 @@
 #include "modes/Pair_Hessian.hpp"
 
 #include <algorithm>
-#include <barrier>
 #include <cmath>
-#include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
-#include <utility>
 
+#include "common/Threads.hpp"
 #include "network/Springs.hpp"
 
 namespace modes {
-
-// Threads that share the node rows of every product: thread k of t takes
-// the nodes n k / t .. n (k + 1) / t - 1.
-class RowPool {
- public:
-  using Rows = std::function<void(const double* x, double* y, int32_t first, int32_t last)>;
-  RowPool(int32_t n, int t, Rows rows) : n_(n), t_(t), rows_(std::move(rows)), start_(t), done_(t) {
-    for (int k = 1; k < t; ++k)
-      workers_.emplace_back([this, k] {
-        for (;;) {
-          start_.arrive_and_wait();
-          if (stop_) return;
-          rows_(x_, y_, first(k), first(k + 1));
-          done_.arrive_and_wait();
-        }
-      });
-  }
-  ~RowPool() {
-    stop_ = true;
-    start_.arrive_and_wait();
-    for (std::thread& w : workers_) w.join();
-  }
-  RowPool(const RowPool&) = delete;
-  RowPool& operator=(const RowPool&) = delete;
-  void run(const double* x, double* y) {
-    x_ = x;
-    y_ = y;
-    start_.arrive_and_wait();
-    rows_(x, y, 0, first(1));
-    done_.arrive_and_wait();
-  }
-
- private:
-  int32_t first(int k) const { return static_cast<int32_t>(int64_t{n_} * k / t_); }
-  int32_t n_;
-  int t_;
-  Rows rows_;
-  std::barrier<> start_, done_;
-  std::vector<std::thread> workers_;
-  const double* x_ = nullptr;
-  double* y_ = nullptr;
-  bool stop_ = false;
-};
-
-PairHessian::PairHessian() = default;
-PairHessian::PairHessian(PairHessian&&) noexcept = default;
-PairHessian& PairHessian::operator=(PairHessian&&) noexcept = default;
-PairHessian::~PairHessian() = default;
 
 void PairHessian::multiply_rows(const double* x, double* y, int32_t first, int32_t last) const {
   for (int32_t i = first; i < last; ++i) {
@@ -82,6 +31,7 @@ void PairHessian::multiply_rows(const double* x, double* y, int32_t first, int32
     y[3 * i + 2] = s2;
   }
 }
+
 void PairHessian::multiply_pairs(const double* x, double* y) const {
   std::fill(y, y + 3 * static_cast<std::size_t>(n), 0.0);
   for (int32_t i = 0; i < n; ++i) {
@@ -108,11 +58,24 @@ void PairHessian::multiply_pairs(const double* x, double* y) const {
     yi[2] = s2;
   }
 }
+
 void PairHessian::multiply(const double* x, double* y) const {
-  if (pool) return pool->run(x, y);
+  if (row_threads > 1) {
+    // A few ranges of rows for every thread, taken in turn: a thread that
+    // wakes late or is held up leaves its share to the others.
+    const auto ranges = static_cast<int64_t>(kRangesPerThread) * row_threads;
+    auto row = [&](std::size_t k) {
+      return static_cast<int32_t>(n * static_cast<int64_t>(k) / ranges);
+    };
+    rec::parallel_chunks(
+        static_cast<std::size_t>(ranges),
+        [&](std::size_t k) { multiply_rows(x, y, row(k), row(k + 1)); }, row_threads);
+    return;
+  }
   if (!upper_start.empty()) return multiply_pairs(x, y);
   multiply_rows(x, y, 0, n);
 }
+
 void PairHessian::share(int threads, SolveOptions::Products form) {
   using Products = SolveOptions::Products;
   if (form == Products::rows ||
@@ -120,11 +83,7 @@ void PairHessian::share(int threads, SolveOptions::Products form) {
     const int t = form == Products::rows
                       ? std::max(threads, 1)
                       : static_cast<int>(std::min<int64_t>(threads, start[n] / kEntriesPerThread));
-    if (t > 1)
-      pool = std::make_unique<RowPool>(
-          n, t, [this](const double* x, double* y, int32_t first, int32_t last) {
-            multiply_rows(x, y, first, last);
-          });
+    row_threads = t;
     return;
   }
   upper_start.assign(static_cast<std::size_t>(n) + 1, 0);

@@ -12,8 +12,8 @@
 //
 // Two ways to form a product, with the same operations in the same order
 // for every row, so the same bits:
-//  - by rows, shared among threads (each thread its own range of rows), for
-//    large networks;
+//  - by rows, shared among threads (ranges of rows on rec::parallel_chunks),
+//    for large networks;
 //  - by pairs, on one thread: each pair i < j is visited once, and its term
 //    d'(x_i - x_j) serves both rows (row j's d and x_j - x_i are the exact
 //    negatives of row i's, so its products are the same numbers).  Row j
@@ -26,7 +26,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "modes/ANM_Modes.hpp"
@@ -36,8 +35,8 @@ namespace modes {
 
 // The neighbour entries a thread of the products by rows gets at least.
 inline constexpr int64_t kEntriesPerThread = 1000000;
-
-class RowPool;
+// The ranges of rows a product by rows is cut into, for every thread.
+inline constexpr int kRangesPerThread = 4;
 
 struct PairHessian {
   using Scalar = double;
@@ -49,18 +48,13 @@ struct PairHessian {
   std::vector<double> s;         // k_ij / r2 of every neighbour entry
   std::vector<double> diagonal;  // the 3 n diagonal elements of H
   double bound = 0.0;            // an upper bound of the eigenvalues
-  std::unique_ptr<RowPool> pool;
+  int row_threads = 0;            // threads of the products by rows, if more than 1
   // The pairs i < j for the products by pairs: row i's are entries
   // upper_start[i] .. upper_start[i + 1] - 1, with the neighbour j, k_ij / r2
   // and k_ji / r2 (which the weights can make differ in the last bit).
   std::vector<int64_t> upper_start;
   std::vector<int32_t> upper_index;
   std::vector<double> upper_s;  // k_ij / r2, k_ji / r2 of every pair
-
-  PairHessian();
-  PairHessian(PairHessian&&) noexcept;
-  PairHessian& operator=(PairHessian&&) noexcept;
-  ~PairHessian();
 
   std::ptrdiff_t rows() const { return 3 * static_cast<std::ptrdiff_t>(n); }
   std::ptrdiff_t cols() const { return rows(); }
