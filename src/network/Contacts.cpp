@@ -41,14 +41,17 @@ ContactSearch::ContactSearch(NodeView nodes, double cutoff2) : nodes_(nodes), cu
 void ContactSearch::neighbours(int32_t i, std::vector<int32_t>& out) const {
   if (none_) return;
   const auto first = out.end() - out.begin();
-  const std::vector<int32_t>& order = grid_.order();
+  // Locals the loop keeps in registers: the list it appends to might
+  // otherwise, for all the compiler knows, move the search's own lists.
+  const int32_t* const order = grid_.order().data();
+  const double *const cx = cx_.data(), *const cy = cy_.data(), *const cz = cz_.data();
+  const double cutoff2 = cutoff2_;
   const double xi = nodes_.x[i], yi = nodes_.y[i], zi = nodes_.z[i];
   grid_.for_each_candidate_run(i, [&](int64_t from, int64_t to) {
     for (auto q = static_cast<std::size_t>(from); q < static_cast<std::size_t>(to); ++q) {
       // pair_r2 of i and j, from the coordinates in cell order.
       const int32_t j = order[q];
-      if (squared_length(xi - cx_[q], yi - cy_[q], zi - cz_[q]) < cutoff2_ && j != i)
-        out.push_back(j);
+      if (squared_length(xi - cx[q], yi - cy[q], zi - cz[q]) < cutoff2 && j != i) out.push_back(j);
     }
   });
   std::sort(out.begin() + first, out.end());
