@@ -13,7 +13,9 @@ namespace modes {
 
 // The blocks of node row i are entries row[i] .. row[i + 1] - 1, by
 // increasing node column col[e] (the diagonal block in its place), 9 values
-// each, row by row: element (a, b) of entry e is block[9 e + 3 a + b].
+// each, row by row: element (a, b) of entry e is block[9 e + 3 a + b].  Every
+// row has the blocks of its own springs k_ij; the solutions read the blocks
+// with col[e] >= i, those of the Hessian file, and their mirrors.
 struct BlockHessian {
   int32_t n = 0;
   std::vector<int64_t> row;

@@ -7,8 +7,10 @@
 // the neighbours in increasing order.  A pair costs 12 bytes a direction (its
 // neighbour and k_ij / r2) instead of a 72-byte block, so the matrix of a few
 // thousand nodes stays in cache.  The products round differently from the
-// blocks of the Hessian file (k_ij / r2 is formed first); the diagonal
-// elements are those of the file, bit for bit.
+// blocks of the Hessian file (k_ij / r2 is formed first), and row i takes
+// its own k_ij where the file mirrors the block of the pair's lower node (a
+// 4-byte rounding apart, for the rare weights whose k_ij and k_ji differ);
+// the diagonal elements are those of the file, bit for bit.
 //
 // Two ways to form a product, with the same operations in the same order
 // for every row, so the same bits:
@@ -48,7 +50,7 @@ struct PairHessian {
   std::vector<double> s;         // k_ij / r2 of every neighbour entry
   std::vector<double> diagonal;  // the 3 n diagonal elements of H
   double bound = 0.0;            // an upper bound of the eigenvalues
-  int row_threads = 0;            // threads of the products by rows, if more than 1
+  int row_threads = 0;           // threads of the products by rows, if more than 1
   // The pairs i < j for the products by pairs: row i's are entries
   // upper_start[i] .. upper_start[i + 1] - 1, with the neighbour j, k_ij / r2
   // and k_ji / r2 (which the weights can make differ in the last bit).

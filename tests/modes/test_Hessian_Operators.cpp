@@ -32,19 +32,25 @@ struct Network {
   float cutoff, force;
 };
 
-// 1UBI's CA atoms and a random network at protein density, with uneven
-// weights.
+// Two weights whose springs k_12 = 0.7 w1 w2 and k_21 = 0.7 w2 w1 round to
+// different 4-byte reals.
+constexpr double kW1 = 1.592840790217692, kW2 = 1.1659312827780466;
+
+// 1UBI's CA atoms and a random network at protein density with uneven
+// weights, the last two nodes with the weights above.
 std::vector<Network> networks() {
   std::mt19937_64 gen(17);
   std::uniform_real_distribution<double> u(0.0, 1.0);
-  Network ubiquitin{"1ubi", {}, 15.0f, 0.7f}, cube{"cube", {}, 12.0f, 1.3f};
+  Network ubiquitin{"1ubi", {}, 15.0f, 0.7f}, cube{"cube", {}, 12.0f, 0.7f};
   std::istringstream in(ts::read_file(ts::data("pdb1ubi_ca.pdb")));
   for (std::string l; std::getline(in, l);)
     if (l.compare(0, 6, "ATOM  ") == 0)
       ubiquitin.nodes.add(std::stod(l.substr(30, 8)), std::stod(l.substr(38, 8)),
                           std::stod(l.substr(46, 8)), 0.5 + 1.5 * u(gen));
-  for (int i = 0; i < 500; ++i)
+  for (int i = 0; i < 498; ++i)
     cube.nodes.add(37 * u(gen), 37 * u(gen), 37 * u(gen), 0.5 + 1.5 * u(gen));
+  cube.nodes.add(18, 18, 18, kW1);
+  cube.nodes.add(21, 18, 18, kW2);
   return {ubiquitin, cube};
 }
 
@@ -126,13 +132,16 @@ TEST(HessianOperators, TheFileAndTheModesOperatorsHoldTheLayersBlocks) {
 }
 
 // The products of the pair Hessian, by pairs and by rows alike, are the
-// columns of the block Hessian's rows (row i with its own springs k_ij).
-// They form a pair's share as (k_ij / r2) d (d'x), not through the block's
+// columns of the block Hessian's rows, row i with its own springs k_ij (the
+// last two nodes have k_ij and k_ji a 4-byte rounding apart).  They form a
+// pair's share as (k_ij / r2) d (d'x), not through the block's
 // ((d_a k_ij) d_b) / r2, so they agree to the last few bits, not exactly.
 TEST(HessianOperators, ThePairProductsAreTheBlockColumns) {
   using Products = modes::SolveOptions::Products;
   const Network net = networks()[1];
   const network::NodeView nodes(net.nodes);
+  const double force = static_cast<double>(net.force);
+  ASSERT_NE(network::spring_constant(force, kW1, kW2), network::spring_constant(force, kW2, kW1));
   network::Contacts contacts;
   network::find_contacts(nodes, network::cutoff_squared(net.cutoff), contacts);
   const double gamma = static_cast<double>(net.force);
