@@ -17,16 +17,17 @@
 #include <vector>
 
 #include "modes/ANM_Modes.hpp"
+#include "network/Contacts.hpp"
+#include "network/Nodes.hpp"
 
 namespace {
 
 struct Network {
-  std::vector<double> x, y, z, w;
-  std::vector<int64_t> start;
-  std::vector<int32_t> index;
+  network::Nodes nodes;
+  network::Contacts contacts;
 };
 
-const Network& network(int32_t n) {
+const Network& network_of(int32_t n) {
   static std::vector<std::pair<int32_t, Network>> cache;
   for (const auto& [size, net] : cache)
     if (size == n) return net;
@@ -34,24 +35,24 @@ const Network& network(int32_t n) {
   std::mt19937_64 gen(static_cast<uint64_t>(n));
   std::uniform_real_distribution<double> u(0.0, std::cbrt(110.0 * n));
   for (int32_t i = 0; i < n; ++i) {
-    net.x.push_back(u(gen));
-    net.y.push_back(u(gen));
-    net.z.push_back(u(gen));
+    const double x = u(gen), y = u(gen), z = u(gen);
+    net.nodes.add(x, y, z);
   }
-  net.w.assign(static_cast<std::size_t>(n), 1.0);
-  modes::find_pairs(net.x, net.y, net.z, 15.0f, net.start, net.index);
+  network::find_contacts(net.nodes, network::cutoff_squared(15.0f), net.contacts);
   cache.emplace_back(n, std::move(net));
   return cache.back().second;
 }
 
 void solve(benchmark::State& state, modes::Factorisation method) {
-  const Network& net = network(static_cast<int32_t>(state.range(0)));
+  const Network& net = network_of(static_cast<int32_t>(state.range(0)));
+  const network::Nodes& nd = net.nodes;
   modes::SolveOptions o;
   o.method = method;
   double lowest = 0.0;  // kept, so that the solution is not optimised away
   for (auto _ : state) {
     const modes::ModeSet m =
-        modes::network_modes(net.x, net.y, net.z, net.start, net.index, net.w, 1.0f, 20, o);
+        modes::network_modes(nd.x, nd.y, nd.z, net.contacts.start, net.contacts.index, nd.w, 1.0f,
+                             20, o);
     lowest = m.values[static_cast<std::size_t>(m.zero_count)];
     benchmark::DoNotOptimize(lowest);
   }

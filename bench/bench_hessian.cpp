@@ -23,6 +23,7 @@
 #include "anm/all_pairs_hessian.hpp"
 #include "anm/anm.hpp"
 #include "common/records.hpp"
+#include "network/Contacts.hpp"
 
 namespace {
 
@@ -134,8 +135,8 @@ void BM_HessianAllPairs(benchmark::State& state) {
 void BM_ContactsGrid(benchmark::State& state) {
   const Nodes& nd = nodes();
   for (auto _ : state) {
-    anm::Contacts c;
-    anm::find_contacts(nd.x, nd.y, nd.z, anm::cutoff_squared(kCutoff), c);
+    network::Contacts c;
+    network::find_contacts(nd, network::cutoff_squared(kCutoff), c);
     benchmark::DoNotOptimize(c.index.data());
     state.counters["contacts"] = static_cast<double>(c.index.size()) / 2;
   }
@@ -143,13 +144,13 @@ void BM_ContactsGrid(benchmark::State& state) {
 
 void BM_ContactsAllPairs(benchmark::State& state) {
   const Nodes& nd = nodes();
-  const double c2 = anm::cutoff_squared(kCutoff);
+  const double c2 = network::cutoff_squared(kCutoff);
   for (auto _ : state) {
     std::vector<int64_t> start(kNodes + 1, 0);
     std::vector<int32_t> index;
     for (int32_t i = 0; i < kNodes; ++i) {
       for (int32_t j = 0; j < kNodes; ++j) {
-        if (j != i && anm::pair_r2(nd.x, nd.y, nd.z, i, j) < c2) index.push_back(j);
+        if (j != i && network::pair_r2(nd, i, j) < c2) index.push_back(j);
       }
       start[i + 1] = static_cast<int64_t>(index.size());
     }

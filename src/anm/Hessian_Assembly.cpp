@@ -22,6 +22,8 @@
 #include "anm/anm.hpp"
 #include "common/Threads.hpp"
 #include "common/records_round.hpp"
+#include "network/Contacts.hpp"
+#include "network/Springs.hpp"
 
 namespace anm {
 
@@ -210,8 +212,9 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
   echo.list({"   "});
   echo.write("(A)", {"Start generating the Hessian Matrix . . . . . .  "});
 
+  const network::NodeView nodes(x, y, z, w);
   try {
-    find_contacts(x, y, z, cutoff_squared(cutoff), contacts);
+    network::find_contacts(nodes, network::cutoff_squared(cutoff), contacts);
   } catch (const std::bad_alloc&) {
     return fail(rec::join({"Error! Not enough memory for the contacts of [", id,
                            "]: no Hessian matrix is written."}));
@@ -225,7 +228,7 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
     for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
       const int32_t j = contacts.index[p];
       if (j < i) continue;
-      const double r2 = pair_r2(x, y, z, i, j);
+      const double r2 = network::pair_r2(nodes, i, j);
       if (r2 == 0.0)
         return fail(rec::join({"Error! The nodes ", int_text(i + 1), " and ", int_text(j + 1),
                                " of [", id,
@@ -234,33 +237,20 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
       rij2_sum += r2;
     }
 
-  // The elements.  The terms of a pair in contact, d = node i - node j:
-  // t_ab = ((d_a * K_ij) * d_b) / r2 with K_ij = K * w(i) * w(j) rounded to
-  // a 4-byte real.
+  // The elements: the blocks of the network layer (network/Springs.hpp),
+  // which the modes solver computes too.
   const double k = static_cast<double>(force_constant);
-  auto terms = [&](int32_t i, int32_t j, double (&t)[3][3]) {
-    double d[3];
-    const double r2 = pair_r2(x, y, z, i, j, d[0], d[1], d[2]);
-    const double kij = static_cast<double>(static_cast<float>((k * w[i]) * w[j]));
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) t[a][b] = ((d[a] * kij) * d[b]) / r2;
-  };
   // Every chunk is laid out in a buffer of its own, on the worker threads,
   // and written in order: the file is the same whatever the thread count.
   auto make = [&](const ElementChunk& c, std::string& text, ChunkResult& result) {
     text.resize(c.records * ElementWriter::kRecord + rec::kFieldSlack);
     ElementWriter writer(text.data());
-    double block[3][3], t[3][3];
+    double block[3][3];
     if (c.diagonal) {
-      // Diagonal blocks: sums over the neighbours in increasing order.
       for (int32_t i = c.first; i < c.last && result.bad_i < 0; ++i) {
-        for (auto& row : block)
-          for (double& e : row) e = 0.0;
-        for (int64_t p = contacts.start[i]; p < contacts.start[i + 1]; ++p) {
-          terms(i, contacts.index[p], t);
-          for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) block[a][b] += t[a][b];
-        }
+        const int32_t* neighbours = contacts.index.data();
+        network::diagonal_block(nodes, k, i, neighbours + contacts.start[i],
+                                neighbours + contacts.start[i + 1], block);
         if (!writer.block(block, 3 * i, 3 * i, ElementWriter::Part::upper)) result.bad_i = i;
       }
     } else {
@@ -269,9 +259,7 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
         for (int64_t p = contacts.start[i]; p < contacts.start[i + 1] && result.bad_i < 0; ++p) {
           const int32_t j = contacts.index[p];
           if (j < i) continue;
-          terms(i, j, t);
-          for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) block[a][b] = 0.0 - t[a][b];
+          network::pair_block(nodes, k, i, j, block);
           if (!writer.block(block, 3 * i, 3 * j, ElementWriter::Part::whole)) {
             result.bad_i = i;
             result.bad_j = j;

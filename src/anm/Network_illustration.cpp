@@ -68,8 +68,9 @@ void network_illustration(const names::Identifier& id, const Drawing& d,
   // count beyond the bound (one beyond the integer range too) refuses the
   // drawing.
   const double coil = static_cast<double>(coil_length);
+  const network::NodeView nodes(x, y, z);
   auto pieces_of = [&](int32_t a, int32_t b) -> int64_t {
-    const double pieces = std::trunc(std::sqrt(pair_r2(x, y, z, a, b)) / coil);
+    const double pieces = std::trunc(std::sqrt(network::pair_r2(nodes, a, b)) / coil);
     if (!(pieces >= 1.0)) return 0;
     return pieces <= static_cast<double>(kMaxSpringPieces) ? static_cast<int64_t>(pieces)
                                                            : kMaxSpringPieces + 1;

@@ -17,6 +17,7 @@
 #include "common/Echo.hpp"
 #include "common/Identifier.hpp"
 #include "common/records.hpp"
+#include "network/Contacts.hpp"
 #include "pdb/pdb.hpp"
 
 namespace anm {
@@ -24,40 +25,9 @@ namespace anm {
 using rec::int_text;
 
 // Contacts -----------------------------------------------------------------
-// Pairs of nodes closer than the cutoff, found with a cell grid.  Node i
-// (0-based) has the neighbours index[start[i]] .. index[start[i + 1] - 1],
-// sorted by increasing node index; a node is never its own neighbour.  The
-// set equals the all-pairs definition: r2 = (dy*dy + dx*dx) + dz*dz strictly
-// below `cutoff2`, d = node i - node j in 8-byte reals.
-struct Contacts {
-  std::vector<int64_t> start;
-  std::vector<int32_t> index;
-  int32_t count(int32_t i) const { return static_cast<int32_t>(start[i + 1] - start[i]); }
-};
-
-// The squared distance of the contact test and the difference vector.
-inline double pair_r2(const std::vector<double>& x, const std::vector<double>& y,
-                      const std::vector<double>& z, int32_t i, int32_t j, double& dx,
-                      double& dy, double& dz) {
-  dx = x[i] - x[j];
-  dy = y[i] - y[j];
-  dz = z[i] - z[j];
-  return (dy * dy + dx * dx) + dz * dz;
-}
-inline double pair_r2(const std::vector<double>& x, const std::vector<double>& y,
-                      const std::vector<double>& z, int32_t i, int32_t j) {
-  double dx, dy, dz;
-  return pair_r2(x, y, z, i, j, dx, dy, dz);
-}
-
-// The square of the cutoff as the contact test uses it: c * c formed in
-// 4-byte arithmetic, then widened.
-inline double cutoff_squared(float cutoff) { return static_cast<double>(cutoff * cutoff); }
-
-// Fills `contacts` for the nodes x, y, z (all of the same size).  Throws
-// std::bad_alloc when the lists do not fit in memory.
-void find_contacts(const std::vector<double>& x, const std::vector<double>& y,
-                   const std::vector<double>& z, double cutoff2, Contacts& contacts);
+// The pairs of nodes in contact, as the network layer defines and finds them
+// (network/Contacts.hpp).
+using Contacts = network::Contacts;
 
 // Hessian_Assembly -----------------------------------------------------------
 // Whether the log gets the line "The sum of rij^2 : ".

@@ -271,8 +271,10 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
   finish();
 }
 
-void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work) {
-  const std::size_t threads = std::min(static_cast<std::size_t>(thread_count()), count);
+void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work,
+                     int max_threads) {
+  const int all = max_threads > 0 ? std::min(thread_count(), max_threads) : thread_count();
+  const std::size_t threads = std::min(static_cast<std::size_t>(all), count);
   if (threads <= 1) {
     for (std::size_t k = 0; k < count; ++k) work(k);
     return;

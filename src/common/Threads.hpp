@@ -35,10 +35,12 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
                     const std::function<bool(std::size_t, std::string&)>& take);
 
 // Runs work(k) for k = 0 .. count - 1, spread over the threads (the calling
-// one included); returns when every one has run.  Each k must touch only its
-// own results.  When work throws, the chunks not yet started are skipped and
-// the exception of the earliest chunk that threw is thrown.
-void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work);
+// one included; no more than `max_threads` of them when it is positive);
+// returns when every one has run.  Each k must touch only its own results.
+// When work throws, the chunks not yet started are skipped and the exception
+// of the earliest chunk that threw is thrown.
+void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work,
+                     int max_threads = 0);
 // The fewest threads with which run_beside runs its two tasks at the same time.
 inline constexpr int kBesideThreads = 4;
 // Runs main() on the calling thread and beside() on a thread of its own at

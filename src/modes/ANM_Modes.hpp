@@ -24,7 +24,8 @@ struct ModeSet {
 };
 
 // The zero modes and the lowest `nontrivial` non-trivial modes of the uniform anisotropic
-// network of the nodes x, y, z (springs between nodes closer than `cutoff`, force constant `gamma`).
+// network of the nodes x, y, z (springs between the nodes in contact within `cutoff`, see
+// network/Contacts.hpp, force constant `gamma`).
 ModeSet anm_modes(const std::vector<double>& x, const std::vector<double>& y,
                   const std::vector<double>& z, float cutoff, float gamma, int32_t nontrivial);
 
@@ -38,8 +39,9 @@ struct SolveOptions {
   // Lanczos basis size of the Krylov method (0: twice the modes wanted, plus 20).
   int64_t subspace = 0;
   // Threads of the Hessian products (0: the run's thread count, see
-  // rec::thread_count, at most 8; a network of fewer than 3 million
-  // neighbour entries uses one); the results do not depend on it.
+  // rec::thread_count, at most 8; never more than that count; a network of
+  // fewer than 3 million neighbour entries uses one); the results do not
+  // depend on it.
   int threads = 0;
   // How the Hessian products of the Krylov method are formed: each pair once
   // for both its rows (one thread), or row by row (shared among the
@@ -73,8 +75,9 @@ bool products_on_one_thread(int64_t entries);
 
 // The same for a network whose pairs in contact are given: node i (0-based)
 // has the neighbours index[start[i]] .. index[start[i + 1] - 1], each pair
-// listed from both ends, never a node with itself.  The spring of a pair is
-// gamma * w[i] * w[j] rounded to a 4-byte real, as the Hessian file has it.
+// listed from both ends, never a node with itself (network::Contacts).  The
+// springs are those of the Hessian file (network/Springs.hpp): gamma * w[i] *
+// w[j] rounded to a 4-byte real.
 // Throws std::invalid_argument for an inconsistent network (sizes, indices,
 // coincident nodes in contact, values that are not finite), std::bad_alloc
 // when the modes do not fit in memory, and std::runtime_error when the
@@ -83,12 +86,5 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
                       const std::vector<double>& z, const std::vector<int64_t>& start,
                       const std::vector<int32_t>& index, const std::vector<double>& w,
                       float gamma, int32_t nontrivial, const SolveOptions& options = {});
-
-// The pairs closer than `cutoff` (squared distance, in 8-byte reals, strictly
-// below cutoff * cutoff formed in 4-byte reals), in the form above, each
-// node's neighbours by increasing index.
-void find_pairs(const std::vector<double>& x, const std::vector<double>& y,
-                const std::vector<double>& z, float cutoff, std::vector<int64_t>& start,
-                std::vector<int32_t>& index);
 
 }  // namespace modes

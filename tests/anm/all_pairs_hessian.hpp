@@ -10,19 +10,12 @@
 #include <vector>
 
 #include "common/records.hpp"
+#include "network/Nodes.hpp"
 #include "support/scratch.hpp"
 
 namespace anmtest {
 
-struct Nodes {
-  std::vector<double> x, y, z, w;
-  void add(double a, double b, double c, double weight = 1.0) {
-    x.push_back(a);
-    y.push_back(b);
-    z.push_back(c);
-    w.push_back(weight);
-  }
-};
+using network::Nodes;
 
 struct Totals {
   int64_t nnz = 0, bonds = 0;

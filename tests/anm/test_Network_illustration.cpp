@@ -7,6 +7,8 @@
 
 #include "anm/anm.hpp"
 #include "anm_fixture.hpp"
+#include "network/Contacts.hpp"
+#include "network/Nodes.hpp"
 #include "support/stop_check.hpp"
 
 using anmtest::AnmDir;
@@ -49,18 +51,15 @@ class Network : public anmtest::InAnmDir {
     dir_.example("Color Palette.dat");
     dir_.write("Network_illustration.inp", parameters("Red", "GRAY70", "blue", "4.0", "1.0"));
   }
-  void add(double x, double y, double z) {
-    x_.push_back(x);
-    y_.push_back(y);
-    z_.push_back(z);
-  }
+  void add(double x, double y, double z) { nodes_.add(x, y, z); }
   std::string draw(float cutoff) {
     anm::Contacts contacts;
-    anm::find_contacts(x_, y_, z_, anm::cutoff_squared(cutoff), contacts);
-    anm::network_illustration(names::Identifier("1net"), anm::read_drawing(), x_, y_, z_, contacts);
+    network::find_contacts(nodes_, network::cutoff_squared(cutoff), contacts);
+    anm::network_illustration(names::Identifier("1net"), anm::read_drawing(), nodes_.x, nodes_.y,
+                              nodes_.z, contacts);
     return dir_.read("1net_network.py");
   }
-  std::vector<double> x_, y_, z_;
+  network::Nodes nodes_;
 };
 
 const std::string kSphere0 = "   SPHERE  ,    0.000,    0.000,    0.000,    0.800, ";

@@ -11,27 +11,23 @@
 #include <vector>
 
 #include "common/Cell_Grid.hpp"
+#include "network/Nodes.hpp"
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-template <class Real>
-struct Nodes {
-  std::vector<Real> x, y, z;
-  void add(Real a, Real b, Real c) {
-    x.push_back(a);
-    y.push_back(b);
-    z.push_back(c);
-  }
-  int32_t size() const { return static_cast<int32_t>(x.size()); }
-};
+using network::Nodes;
 
+bool finite(const Nodes& p, int32_t i) {
+  return std::isfinite(p.x[i]) && std::isfinite(p.y[i]) && std::isfinite(p.z[i]);
+}
+
+// The coordinates as 4-byte reals (nodes given as 4-byte values) or as they are.
 template <class Real>
-bool finite(const Nodes<Real>& p, int32_t i) {
-  return std::isfinite(static_cast<double>(p.x[i])) && std::isfinite(static_cast<double>(p.y[i])) &&
-         std::isfinite(static_cast<double>(p.z[i]));
+std::vector<Real> as(const std::vector<double>& v) {
+  return std::vector<Real>(v.begin(), v.end());
 }
 
 // Exact |a - b| <= r for finite a, b: the difference is formed in long
@@ -41,14 +37,16 @@ bool within(double a, double b, double r) {
          static_cast<long double>(r);
 }
 
-// Checks the grid of `p` against every pair: the candidates of a placed node
-// hold itself and every placed node within `reach` along all axes, each node
-// at most once; a node left out has no candidates and is nobody's.
-template <class Real>
-void check_grid(const Nodes<Real>& p, double reach, const char* what) {
+// Checks the grid of `p`, built from its coordinates as `Real`s, against
+// every pair: the candidates of a placed node hold itself and every placed
+// node within `reach` along all axes, each node at most once; a node left
+// out has no candidates and is nobody's.
+template <class Real = double>
+void check_grid(const Nodes& p, double reach, const char* what) {
   SCOPED_TRACE(what);
   rec::CellGrid grid;
-  grid.build(p.size(), p.x.data(), p.y.data(), p.z.data(), reach);
+  const std::vector<Real> x = as<Real>(p.x), y = as<Real>(p.y), z = as<Real>(p.z);
+  grid.build(p.size(), x.data(), y.data(), z.data(), reach);
   const int32_t n = p.size();
   int32_t finite_count = 0;
   for (int32_t i = 0; i < n; ++i) finite_count += finite(p, i);
@@ -91,14 +89,14 @@ TEST(CellGrid, RandomNodesAtSeveralDensities) {
                {500, 1.0e-6, 1.0e-8}, {2, 10.0, 1.0}};
   for (const Case& c : cases) {
     std::uniform_real_distribution<double> u(-c.box / 2, c.box / 2);
-    Nodes<double> d;
-    Nodes<float> f;
+    Nodes d;
+    Nodes f;
     for (int32_t i = 0; i < c.n; ++i) {
       d.add(u(rng), u(rng), u(rng));
       f.add(static_cast<float>(u(rng)), static_cast<float>(u(rng)), static_cast<float>(u(rng)));
     }
     check_grid(d, c.reach, "8-byte");
-    check_grid(f, c.reach, "4-byte");
+    check_grid<float>(f, c.reach, "4-byte");
   }
 }
 
@@ -108,7 +106,7 @@ TEST(CellGrid, NodesExactlyAtTheReach) {
   for (double reach : {1.0, 0.1, 7.5, 15.000001, 3.0e-5, 1.0e6}) {
     for (double shift : {0.0, 0.3, -1234.5678, 1.0e7}) {
       for (double step : {reach, std::nextafter(reach, 0.0), std::nextafter(reach, kInf)}) {
-        Nodes<double> p;
+        Nodes p;
         for (int a = 0; a < 7; ++a)
           for (int b = 0; b < 5; ++b)
             for (int c = 0; c < 4; ++c) p.add(shift + a * step, shift - b * step, c * step);
@@ -122,7 +120,7 @@ TEST(CellGrid, NodesExactlyAtTheReach) {
   std::mt19937_64 rng(7);
   for (double reach : {1.0, 0.1, 7.5, 15.000001}) {
     std::uniform_real_distribution<double> u(0.0, 10 * reach);
-    Nodes<double> p;
+    Nodes p;
     for (int k = 0; k < 1000; ++k) {
       const double a = u(rng), b = u(rng), c = u(rng);
       p.add(a, b, c);
@@ -131,14 +129,14 @@ TEST(CellGrid, NodesExactlyAtTheReach) {
     check_grid(p, reach, "pairs at the reach");
   }
   // A line of many more cells than nodes would need: the cells are widened.
-  Nodes<double> line;
+  Nodes line;
   for (int a = 0; a < 50; ++a) line.add(a * 0.7, 0.0, a == 49 ? 1.0e9 : 0.0);
   line.add(0.7 * 48 + 0.7, 0.0, 1.0e9 - 0.7);
   check_grid(line, 0.7, "line");
 }
 
 TEST(CellGrid, NodesThatAreNotFiniteAreLeftOut) {
-  Nodes<double> p;
+  Nodes p;
   p.add(0.0, 0.0, 0.0);
   p.add(kNaN, 0.0, 0.0);
   p.add(0.5, 0.5, 0.5);
@@ -148,25 +146,25 @@ TEST(CellGrid, NodesThatAreNotFiniteAreLeftOut) {
   p.add(kNaN, kNaN, kNaN);
   check_grid(p, 1.0, "mixed");
 
-  Nodes<double> none;
+  Nodes none;
   none.add(kNaN, 0.0, 0.0);
   none.add(0.0, kInf, 0.0);
   check_grid(none, 1.0, "none finite");
-  check_grid(Nodes<double>{}, 1.0, "empty");
+  check_grid(Nodes{}, 1.0, "empty");
 
-  Nodes<float> f;
+  Nodes f;
   f.add(0.0f, 0.0f, 0.0f);
   f.add(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
   f.add(0.25f, 0.0f, 0.0f);
   f.add(0.0f, std::numeric_limits<float>::infinity(), 0.0f);
-  check_grid(f, 0.5, "4-byte mixed");
+  check_grid<float>(f, 0.5, "4-byte mixed");
 }
 
 // Spreads that overflow, tiny reaches over huge boxes, clusters far from the
 // origin, and reaches that are zero, negative, infinite or not a number.
 TEST(CellGrid, HugeSpreadsAndOddReaches) {
   const double big = std::numeric_limits<double>::max();
-  Nodes<double> p;
+  Nodes p;
   p.add(-big, 0.0, 0.0);
   p.add(big, 0.0, 0.0);
   p.add(std::nextafter(big, 0.0), 0.0, 0.0);
@@ -181,7 +179,7 @@ TEST(CellGrid, HugeSpreadsAndOddReaches) {
   }
 
   const float fbig = std::numeric_limits<float>::max();
-  Nodes<float> f;
+  Nodes f;
   f.add(-fbig, -fbig, -fbig);
   f.add(fbig, fbig, fbig);
   f.add(0.0f, 0.0f, 0.0f);
@@ -189,10 +187,10 @@ TEST(CellGrid, HugeSpreadsAndOddReaches) {
   f.add(2.0e-25f, 1.0e-25f, 0.0f);
   f.add(1.0e-38f, 0.0f, 0.0f);
   for (double reach : {1.0e-18, 1.0e-25, 0.0, 7.5, 1.0e38, kInf})
-    check_grid(f, reach, "4-byte spread");
+    check_grid<float>(f, reach, "4-byte spread");
 
   // Coinciding nodes stay together whatever the reach.
-  Nodes<double> same;
+  Nodes same;
   for (int a = 0; a < 5; ++a) same.add(3.0, -2.0, 1.0e200);
   same.add(4.0, -2.0, 1.0e200);
   for (double reach : {0.0, -5.0, 1.0e-300, kNaN}) check_grid(same, reach, "coinciding");

@@ -140,6 +140,32 @@ TEST(ParallelChunks, EveryChunkRunsOnceAndTheEarliestExceptionIsThrown) {
   }
 }
 
+// A cap below the thread count: every chunk runs once, never on more threads
+// at a time than the cap allows (the chunks wait a little, so that threads
+// beyond the cap would overlap them).
+TEST(ParallelChunks, NoMoreThreadsThanTheCapRunAtATime) {
+  ts::ThreadCount t(8);
+  for (const int cap : {1, 3}) {
+    SCOPED_TRACE(testing::Message() << "cap " << cap);
+    std::vector<int> runs(48, 0);
+    std::atomic<int> running{0}, most{0};
+    rec::parallel_chunks(
+        runs.size(),
+        [&](std::size_t k) {
+          const int now = ++running;
+          for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          runs[k] += 1;
+          --running;
+        },
+        cap);
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), 48);
+    EXPECT_LE(most.load(), cap);
+    EXPECT_GE(most.load(), 1);
+  }
+}
+
 TEST(ParallelChunksDeathTest, AForkedChildRunsOnThreadsOfItsOwn) {
   // The parent's workers do not exist in a child made by fork(): the child
   // must start its own instead of waiting for them.

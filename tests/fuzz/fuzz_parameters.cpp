@@ -5,6 +5,7 @@
 
 #include "anm/anm.hpp"
 #include "fuzz_support.hpp"
+#include "network/Contacts.hpp"
 #include "pathway/Energy_evaluation.hpp"
 #include "pathway/Transition_Pathway.hpp"
 
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       fz::run([] {
         const std::vector<double> x{0.0, 3.8}, y{0.0, 0.0}, z{0.0, 0.0};
         anm::Contacts contacts;
-        anm::find_contacts(x, y, z, anm::cutoff_squared(15.0f), contacts);
+        network::find_contacts(network::NodeView(x, y, z), network::cutoff_squared(15.0f),
+                               contacts);
         anm::network_illustration(names::Identifier("fuzz"), anm::read_drawing(), x, y, z,
                                   contacts);
       });

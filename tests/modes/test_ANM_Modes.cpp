@@ -13,18 +13,19 @@
 #include <vector>
 
 #include "modes/ANM_Modes.hpp"
+#include "network/Contacts.hpp"
+#include "network/Nodes.hpp"
 #include "support/test_support.hpp"
 
 namespace {
 
-struct Nodes {
-  std::vector<double> x, y, z;
-  void add(double a, double b, double c) {
-    x.push_back(a);
-    y.push_back(b);
-    z.push_back(c);
-  }
-};
+using network::Nodes;
+
+network::Contacts contacts_of(const Nodes& n, float cutoff) {
+  network::Contacts c;
+  network::find_contacts(n, network::cutoff_squared(cutoff), c);
+  return c;
+}
 
 // The coordinates of the ATOM records of a PDB file (columns 31-54).
 Nodes pdb_nodes(const std::string& path) {
@@ -48,14 +49,11 @@ Nodes random_nodes(int count, double side, uint32_t seed, double origin = 0.0) {
 
 modes::ModeSet solve(const Nodes& n, float cutoff, int32_t k, modes::Factorisation method,
                      int threads = 0) {
-  std::vector<int64_t> start;
-  std::vector<int32_t> index;
-  modes::find_pairs(n.x, n.y, n.z, cutoff, start, index);
+  const network::Contacts c = contacts_of(n, cutoff);
   modes::SolveOptions o;
   o.method = method;
   o.threads = threads;
-  return modes::network_modes(n.x, n.y, n.z, start, index, std::vector<double>(n.x.size(), 1.0),
-                              1.0f, k, o);
+  return modes::network_modes(n.x, n.y, n.z, c.start, c.index, n.w, 1.0f, k, o);
 }
 
 double column_dot(const modes::ModeSet& a, int i, const modes::ModeSet& b, int j) {
@@ -218,9 +216,7 @@ TEST(AnmModes, TheThreadCountChangesNoBit) {
 TEST(AnmModes, TheProductsByPairsAndByRowsChangeNoBit) {
   using Products = modes::SolveOptions::Products;
   const Nodes n = random_nodes(600, 40.0, 31);
-  std::vector<int64_t> start;
-  std::vector<int32_t> index;
-  modes::find_pairs(n.x, n.y, n.z, 12.0f, start, index);
+  const network::Contacts c = contacts_of(n, 12.0f);
   std::mt19937 gen(5);
   std::uniform_real_distribution<double> u(0.3, 3.0);
   std::vector<double> w(n.x.size());
@@ -230,7 +226,7 @@ TEST(AnmModes, TheProductsByPairsAndByRowsChangeNoBit) {
     o.method = modes::Factorisation::krylov;
     o.products = form;
     o.threads = threads;
-    return modes::network_modes(n.x, n.y, n.z, start, index, w, 0.7f, 10, o);
+    return modes::network_modes(n.x, n.y, n.z, c.start, c.index, w, 0.7f, 10, o);
   };
   const modes::ModeSet pairs = run(Products::pairs, 1);
   ASSERT_EQ(pairs.values.size(), 16u);
@@ -262,9 +258,9 @@ TEST(AnmModes, CoincidentNodesInContactAreRefused) {
 // A contact list that names a pair from one end only is refused.
 TEST(AnmModes, AContactListMissingAPairsOtherEndIsRefused) {
   const Nodes n = random_nodes(400, 30.0, 2);
-  std::vector<int64_t> start;
-  std::vector<int32_t> index;
-  modes::find_pairs(n.x, n.y, n.z, 10.0f, start, index);
+  network::Contacts c = contacts_of(n, 10.0f);
+  std::vector<int64_t>& start = c.start;
+  std::vector<int32_t>& index = c.index;
   // Node 1's last neighbour drops from node 1's list only.
   ASSERT_GT(start[2] - start[1], 0);
   index.erase(index.begin() + start[2] - 1);
@@ -272,8 +268,7 @@ TEST(AnmModes, AContactListMissingAPairsOtherEndIsRefused) {
   modes::SolveOptions o;
   o.method = modes::Factorisation::krylov;
   o.products = modes::SolveOptions::Products::pairs;
-  EXPECT_THROW(modes::network_modes(n.x, n.y, n.z, start, index,
-                                    std::vector<double>(n.x.size(), 1.0), 1.0f, 5, o),
+  EXPECT_THROW(modes::network_modes(n.x, n.y, n.z, start, index, n.w, 1.0f, 5, o),
                std::invalid_argument);
 }
 
