@@ -26,7 +26,7 @@ void anm_hessian_generator() {
   // The structure list: at most 499 identifiers.
   std::vector<names::Identifier> ids;
   {
-    rec::note_if_missing(usage(), "PDBList.inp");
+    cli::note_if_missing(usage(), "PDBList.inp");
     rec::InFile in("PDBList.inp");
     std::string record;
     for (;;) {
@@ -40,7 +40,7 @@ void anm_hessian_generator() {
   // The network parameters: the cutoff, then the force constant.
   BatchParameters p;
   {
-    rec::note_if_missing(usage(), "runANM.inp");
+    cli::note_if_missing(usage(), "runANM.inp");
     params::LabelledFile in("runANM.inp", 0);
     in.value(p.cutoff);
     in.value(p.force_constant);
@@ -71,7 +71,7 @@ void anm_hessian_generator() {
     const bool have_xyz = rec::exists(id.file(".xyz"));
     const bool spherical = rec::exists(kPerturbationFile);
     Outcome outcome = Outcome::failed;
-    if (have_pdb) rec::note_if_missing(usage(), "PDB Nodes Atoms.inp");
+    if (have_pdb) cli::note_if_missing(usage(), "PDB Nodes Atoms.inp");
     if (have_pdb && spherical) {
       if (!perturbation) perturbation = read_perturbation();
       outcome = structure_pipeline(id, spherical_route(*perturbation), p);

@@ -41,10 +41,10 @@ void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,
   for (const double v : msf)
     if (std::isfinite(v)) top = std::max(top, v);
   for (const double v : b) top = std::max(top, v);
-  const double y_step = rec::nice_step(top > 0.0 ? top : 1.0, 5);
+  const double y_step = plots::nice_step(top > 0.0 ? top : 1.0, 5);
   top = y_step * std::ceil((top > 0.0 ? top : 1.0) / y_step);
   const double last = std::max<double>(static_cast<double>(n), 2.0);
-  const double x_step = std::max(1.0, rec::nice_step(last - 1.0, 5));
+  const double x_step = std::max(1.0, plots::nice_step(last - 1.0, 5));
 
   auto px = [&](double node) { return kLeft + (node - 1.0) / (last - 1.0) * (kRight - kLeft); };
   auto py = [&](double v) {
@@ -72,13 +72,13 @@ void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,
     out.write(kLine, {"<line x1=\"", px(t), "\" y1=\"", kBottom, "\" x2=\"", px(t), "\" y2=\"",
                       kBottom + 5.0, "\" stroke=\"black\"/>"});
     out.write(kText, {"<text x=\"", px(t), "\" y=\"", kBottom + 20.0, "\" text-anchor=\"middle\">",
-                      rec::tick_label(t, 1.0), "</text>"});
+                      plots::tick_label(t, 1.0), "</text>"});
   }
   for (double t = 0.0; t <= top * (1.0 + 1e-9); t += y_step) {
     out.write(kLine, {"<line x1=\"", kLeft - 5.0, "\" y1=\"", py(t), "\" x2=\"", kLeft, "\" y2=\"",
                       py(t), "\" stroke=\"black\"/>"});
     out.write(kText, {"<text x=\"", kLeft - 8.0, "\" y=\"", py(t) + 4.0, "\" text-anchor=\"end\">",
-                      rec::tick_label(t, y_step), "</text>"});
+                      plots::tick_label(t, y_step), "</text>"});
   }
   out.write("(A)", {"<text x=\"470\" y=\"475\" text-anchor=\"middle\">node</text>"});
   out.write("(A)", {"<text x=\"20\" y=\"250\" text-anchor=\"middle\" "

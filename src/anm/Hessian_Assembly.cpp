@@ -278,7 +278,7 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
   int64_t nnz = 0;
   ChunkResult bad;
   auto writing = [&] {
-    rec::ordered_chunks(
+    threads::ordered_chunks(
         chunks.size(), [&](std::size_t c, std::string& text) { make(chunks[c], text, results[c]); },
         [&](std::size_t c, std::string& text) {
           if (results[c].bad_i >= 0) {
@@ -297,7 +297,7 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
       out.close();
   };
   if (const std::function<void()> task = beside ? beside(contacts) : nullptr)
-    rec::run_beside(task, writing);
+    threads::run_beside(task, writing);
   else
     writing();
   if (bad.bad_i >= 0)

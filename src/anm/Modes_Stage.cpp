@@ -123,7 +123,7 @@ void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet
   // are laid out in chunks on the worker threads and written in order.
   static const rec::Format kValue("(1x,E22.15)");
   constexpr std::size_t kRows = 256;
-  rec::ordered_chunks(
+  threads::ordered_chunks(
       (size + kRows) / kRows,
       [&](std::size_t k, std::string& text) {
         for (std::size_t r = k * kRows; r < std::min(size + 1, (k + 1) * kRows); ++r) {
@@ -358,7 +358,7 @@ bool modes_stage(const names::Identifier& id, const StageParameters& p,
   // failure, by file, stops the run once they are all done or skipped.
   const int32_t movies = std::min(p.movies, found);
   const std::string object(id.trimmed());
-  rec::parallel_chunks(static_cast<std::size_t>(movies) + (found > 0 ? 1 : 0), [&](std::size_t k) {
+  threads::parallel_chunks(static_cast<std::size_t>(movies) + (found > 0 ? 1 : 0), [&](std::size_t k) {
     if (k == static_cast<std::size_t>(movies)) {
       write_nmd(id.file("_Modes.nmd"), id.padded(), m, x, y, z, labels);
       return;

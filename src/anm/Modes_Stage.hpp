@@ -98,7 +98,7 @@ bool solves_beside(const Solution& solution, int64_t entries);
 // the log id + "_Modes.log"; a network whose modes cannot be found, or whose
 // outputs would not keep within their bounds, gets a message and no output.
 // True when the modes were written.  The movies and the mode file are
-// written side by side on the worker threads (rec::parallel_chunks).
+// written side by side on the worker threads (threads::parallel_chunks).
 bool modes_stage(const names::Identifier& id, const StageParameters& p,
                  const std::vector<double>& x,
                  const std::vector<double>& y, const std::vector<double>& z,

@@ -2,8 +2,8 @@
 
 namespace anm {
 
-const rec::Usage& usage() {
-  static const rec::Usage u{
+const cli::Usage& usage() {
+  static const cli::Usage u{
       "anm_hessian",
       {"Builds, for every structure of a list, the Hessian of an anisotropic elastic network:",
        "the nodes are chosen atoms of ID.pdb (or the points of ID.xyz), and every pair of",

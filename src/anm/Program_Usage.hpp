@@ -5,5 +5,5 @@
 #include "common/Usage.hpp"
 
 namespace anm {
-const rec::Usage& usage();
+const cli::Usage& usage();
 }

@@ -40,7 +40,7 @@ enum class RijSum : uint8_t { logged, omitted };
 // "_Hessian.dat" left, when the structure has no nodes, two nodes in contact
 // coincide, or an element is not a finite number.  `beside`, given the
 // contacts, may return a task to run while the elements are written (see
-// rec::run_beside; the contacts stay as they are until it returns); it must
+// threads::run_beside; the contacts stay as they are until it returns); it must
 // not throw.
 using BesideWriting = std::function<std::function<void()>(const Contacts&)>;
 bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,

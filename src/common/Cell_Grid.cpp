@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace rec {
+namespace geometry {
 
 namespace {
 
@@ -120,4 +120,4 @@ void CellGrid::build_grid(int32_t n, const Real* x, const Real* y, const Real* z
           static_cast<int32_t>(i);
 }
 
-}  // namespace rec
+}  // namespace geometry

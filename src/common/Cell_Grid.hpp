@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace rec {
+namespace geometry {
 
 class CellGrid {
  public:
@@ -67,4 +67,4 @@ class CellGrid {
   std::vector<int64_t> cell_of_;  // cell of every node, -1 for a node left out
 };
 
-}  // namespace rec
+}  // namespace geometry

@@ -1,6 +1,6 @@
 #include "common/Math_Subroutine.hpp"
 
-namespace rec {
+namespace geometry {
 
 float dotpduct3d(const float* a, const float* b, int32_t n) {
   float sum = 0.0f;
@@ -10,6 +10,10 @@ float dotpduct3d(const float* a, const float* b, int32_t n) {
   }
   return sum;
 }
+
+}  // namespace geometry
+
+namespace rec {
 
 std::string ace(int32_t number, int32_t width) {
   if (width <= 0) return std::string();

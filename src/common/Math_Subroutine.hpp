@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace rec {
+namespace geometry {
 
 // Inner product of two coordinate sets of n nodes (n x values, then n y
 // values, then n z values), taken as vectors of 3n components.  Each node's
@@ -12,6 +12,10 @@ namespace rec {
 float dotpduct3d(const float* a, const float* b, int32_t n);
 // The same under a name that says what it does.
 inline float dot_product(const float* a, const float* b, int32_t n) { return dotpduct3d(a, b, n); }
+
+}  // namespace geometry
+
+namespace rec {
 
 // `number` as exactly `width` decimal digits, zero-padded on the left; the
 // first two characters become "ER" when it does not fit or is negative.

@@ -4,7 +4,7 @@
 
 #include "common/records.hpp"
 
-namespace rec {
+namespace plots {
 
 double nice_step(double span, int count) {
   if (!(span > 0.0) || !std::isfinite(span)) return 1.0;
@@ -18,13 +18,13 @@ double nice_step(double span, int count) {
 std::string tick_label(double value, double step) {
   if (std::fabs(value) < step * 1e-6) value = 0.0;
   if (step >= 1e6 || step < 1e-4) {
-    static const Format e("(E12.4)");
-    const std::string text = format(e, {value});
+    static const rec::Format e("(E12.4)");
+    const std::string text = rec::format(e, {value});
     return text.substr(text.find_first_not_of(' '));
   }
-  if (step >= 1.0) return int_text(std::llround(value));
+  if (step >= 1.0) return rec::int_text(std::llround(value));
   const int decimals = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  return format(layout(join({"(F0.", int_text(decimals), ")"})), {value});
+  return rec::format(rec::layout(rec::join({"(F0.", rec::int_text(decimals), ")"})), {value});
 }
 
-}  // namespace rec
+}  // namespace plots

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace rec {
+namespace plots {
 
 // A spacing of 1, 2 or 5 times a power of ten that cuts `span` into about
 // `count` pieces; 1 for a span that is not a positive finite number.
@@ -15,4 +15,4 @@ double nice_step(double span, int count);
 // below that, an exponent (E12.4) for steps from 10^6 on or below 10^-4.
 std::string tick_label(double value, double step);
 
-}  // namespace rec
+}  // namespace plots

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace rec {
+namespace geometry {
 
 float rmsd(int32_t n, const float* a, const float* b) {
   if (n <= 0) return 0.0f;  // no nodes: no deviation (never 0/0)
@@ -16,4 +16,4 @@ float rmsd(int32_t n, const float* a, const float* b) {
   return std::sqrt(sum / static_cast<float>(n));
 }
 
-}  // namespace rec
+}  // namespace geometry

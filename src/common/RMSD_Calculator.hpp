@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace rec {
+namespace geometry {
 
 // RMSD of two coordinate sets of n nodes (n x values, then n y values, then n
 // z values), compared as they stand: no centring and no superposition.  Each
@@ -11,4 +11,4 @@ namespace rec {
 // then z within a node.  Zero for n <= 0.
 float rmsd(int32_t n, const float* a, const float* b);
 
-}  // namespace rec
+}  // namespace geometry

@@ -17,7 +17,7 @@
 #include <sched.h>
 #include <unistd.h>
 
-namespace rec {
+namespace threads {
 
 namespace {
 
@@ -345,4 +345,4 @@ void run_beside(const std::function<void()>& beside, const std::function<void()>
   if (beside_error) std::rethrow_exception(beside_error);
 }
 
-}  // namespace rec
+}  // namespace threads

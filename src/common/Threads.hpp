@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace rec {
+namespace threads {
 
 // Threads of the parallel stages: one for every CPU the process may run on
 // (its CPU affinity mask, as taskset or a batch scheduler sets it), capped by
@@ -52,4 +52,4 @@ inline constexpr int kBesideThreads = 4;
 // one of beside.
 void run_beside(const std::function<void()>& beside, const std::function<void()>& main);
 
-}  // namespace rec
+}  // namespace threads

@@ -7,7 +7,7 @@
 #include "common/records.hpp"
 #include "common/version.hpp"
 
-namespace rec {
+namespace cli {
 
 namespace {
 
@@ -90,7 +90,7 @@ int handle_arguments(const Usage& u, int argc, const char* const* argv) {
   if (information.empty()) return -1;
   rec::OutFile& con = rec::OutFile::console();
   if (information == "--version") {
-    con.record(rec::join({u.program, " ", kVersion}));
+    con.record(rec::join({u.program, " ", rec::kVersion}));
   } else {
     for (const std::string& line : help_text(u)) con.record(line);
   }
@@ -114,4 +114,4 @@ bool note_if_missing(const Usage& u, const std::string& file) {
   return false;
 }
 
-}  // namespace rec
+}  // namespace cli

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rec {
+namespace cli {
 
 // One line of a help list: a file (or an option, or an exit status) and its
 // meaning.  A name never holds two blanks in a row: in the help the name
@@ -53,4 +53,4 @@ std::vector<std::string> help_text(const Usage& usage);
 // The caller then opens the file as usual, so that its own failure follows.
 bool note_if_missing(const Usage& usage, const std::string& file);
 
-}  // namespace rec
+}  // namespace cli

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace rec {
+namespace memory {
 
 template <class T>
 struct ZeroedAllocator {
@@ -43,4 +43,4 @@ struct ZeroedAllocator {
   }
 };
 
-}  // namespace rec
+}  // namespace memory

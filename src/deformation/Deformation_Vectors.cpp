@@ -45,7 +45,7 @@ std::string count_text(int32_t v) {
 }  // namespace
 
 void read_settings(Settings& s) {
-  rec::note_if_missing(usage(), kParameterFile);
+  cli::note_if_missing(usage(), kParameterFile);
   // Two label records, each holding a word, before every value.
   params::LabelledFile in(kParameterFile, 2, params::Labels::words);
   auto bad = [&](std::string_view what, std::string_view value) {
@@ -104,10 +104,10 @@ void deformation_vectors(ModeSolver solver) {
   // that the node order is the one pathway reads the files in.
   tp::Structure a, b;
   const names::Identifier first(ends.first_id), second(ends.second_id), source(ends.source_id);
-  rec::note_if_missing(usage(), pdb::kNodeListFile);
-  rec::note_if_missing(usage(), first.file(".pdb"));
+  cli::note_if_missing(usage(), pdb::kNodeListFile);
+  cli::note_if_missing(usage(), first.file(".pdb"));
   tp::load_structure(first, kDeformationLoad, a);
-  rec::note_if_missing(usage(), source.file(".pdb"));
+  cli::note_if_missing(usage(), source.file(".pdb"));
   tp::load_structure(source, kDeformationLoad, b);
   const tp::RangeBlock range_a = tp::range_block(a.range), range_b = tp::range_block(b.range);
   tp::RangeBlock common_range{};
@@ -135,7 +135,7 @@ void deformation_vectors(ModeSolver solver) {
     con.write("(A)", {rec::join({" Superposition of ", ends.source_id, " on ", ends.first_id,
                                  " by their common nodes",
                                  fit.reflection_avoided ? " (a reflection avoided)" : ""})});
-    con.write(rmsd_line, {"   RMSD before the fit : ", rec::rmsd(n, nodes_a.data(), nodes_b.data())});
+    con.write(rmsd_line, {"   RMSD before the fit : ", geometry::rmsd(n, nodes_a.data(), nodes_b.data())});
     const std::string copy_file = second.file(".pdb");
     write_superposed_copy(source.file(".pdb"), copy_file, fit);
     tp::Structure c;
@@ -144,11 +144,11 @@ void deformation_vectors(ModeSolver solver) {
       refuse({"Error! The superposed copy [", copy_file, "] does not read back as [",
               source.file(".pdb"), "] did."});
     tp::common_coordinates(common_nodes, c, nodes_b);
-    con.write(rmsd_line, {"   RMSD after  the fit : ", rec::rmsd(n, nodes_a.data(), nodes_b.data())});
+    con.write(rmsd_line, {"   RMSD after  the fit : ", geometry::rmsd(n, nodes_a.data(), nodes_b.data())});
     con.write("(A)", {rec::join({"   written as ", copy_file})});
   }
 
-  const float initial = rec::rmsd(n, nodes_a.data(), nodes_b.data());
+  const float initial = geometry::rmsd(n, nodes_a.data(), nodes_b.data());
   con.write("(A)", {rec::join({" Adaptive elastic-network steps over ", rec::int_text(n),
                                " common nodes:"})});
   // The settings after their labels: cutoff and force constant F8.3, the
@@ -207,13 +207,13 @@ void deformation_vectors(ModeSolver solver) {
         con.write(mode_line, {m.number, m.eigenvalue, m.overlap});
       // The step RMSD and the remaining gap, F8.3 each, after their labels.
       con.write("(A,F8.3,A,A,F8.3)",
-                {"   step RMSD", rec::rmsd(n, before.data(), moving.data()),
+                {"   step RMSD", geometry::rmsd(n, before.data(), moving.data()),
                  report.capped ? " (the largest allowed)" : "", ", remaining gap",
-                 rec::rmsd(n, end_a.data(), end_b.data())});
+                 geometry::rmsd(n, end_a.data(), end_b.data())});
       con.write("(A)", {rec::join({"   written ", file})});
     }
   con.write(rmsd_line, {" Gap left for the straight line of pathway : ",
-                        rec::rmsd(n, end_a.data(), end_b.data())});
+                        geometry::rmsd(n, end_a.data(), end_b.data())});
   con.write(rmsd_line, {" Initial gap                                : ", initial});
   rec::stop();
 }

@@ -2,8 +2,8 @@
 
 namespace dv {
 
-const rec::Usage& usage() {
-  static const rec::Usage u{
+const cli::Usage& usage() {
+  static const cli::Usage u{
       "deformation_vectors",
       {"Prepares a transition pathway from two structure files alone: superposes the second",
        "structure on the first by their common nodes (written as the pathway's second",

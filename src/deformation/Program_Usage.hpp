@@ -4,5 +4,5 @@
 #include "common/Usage.hpp"
 
 namespace dv {
-const rec::Usage& usage();
+const cli::Usage& usage();
 }

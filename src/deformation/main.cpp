@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   // A write past the file-size limit fails as on a full disk (reported,
   // temporaries removed, exit status 1) instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (const int status = rec::handle_arguments(dv::usage(), argc, argv); status >= 0) return status;
+  if (const int status = cli::handle_arguments(dv::usage(), argc, argv); status >= 0) return status;
   try {
     dv::deformation_vectors(&modes::anm_modes);
   } catch (const rec::Stop& stop) {

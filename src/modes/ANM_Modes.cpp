@@ -294,7 +294,7 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
   if (method == Factorisation::automatic)
     method = size <= options.dense_limit ? Factorisation::dense : Factorisation::krylov;
   if (method != Factorisation::dense) {
-    h.share(options.threads > 0 ? options.threads : std::min(rec::thread_count(), 8),
+    h.share(options.threads > 0 ? options.threads : std::min(threads::thread_count(), 8),
             options.products);
     const RigidBasis basis = rigid_basis(nodes, start, index);
     if (basis.dimension() * size > kNullValueLimit) throw std::bad_alloc();

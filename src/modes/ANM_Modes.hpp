@@ -39,7 +39,7 @@ struct SolveOptions {
   // Lanczos basis size of the Krylov method (0: twice the modes wanted, plus 20).
   int64_t subspace = 0;
   // Threads of the Hessian products (0: the run's thread count, see
-  // rec::thread_count, at most 8; never more than that count; a network of
+  // threads::thread_count, at most 8; never more than that count; a network of
   // fewer than 3 million neighbour entries uses one); the results do not
   // depend on it.
   int threads = 0;

@@ -67,7 +67,7 @@ void PairHessian::multiply(const double* x, double* y) const {
     auto row = [&](std::size_t k) {
       return static_cast<int32_t>(n * static_cast<int64_t>(k) / ranges);
     };
-    rec::parallel_chunks(
+    threads::parallel_chunks(
         static_cast<std::size_t>(ranges),
         [&](std::size_t k) { multiply_rows(x, y, row(k), row(k + 1)); }, row_threads);
     return;

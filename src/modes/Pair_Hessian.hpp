@@ -14,7 +14,7 @@
 //
 // Two ways to form a product, with the same operations in the same order
 // for every row, so the same bits:
-//  - by rows, shared among threads (ranges of rows on rec::parallel_chunks),
+//  - by rows, shared among threads (ranges of rows on threads::parallel_chunks),
 //    for large networks;
 //  - by pairs, on one thread: each pair i < j is visited once, and its term
 //    d'(x_i - x_j) serves both rows (row j's d and x_j - x_i are the exact

@@ -71,7 +71,7 @@ void find_contacts(NodeView nodes, double cutoff2, Contacts& contacts) {
   std::vector<std::vector<int32_t>> found(chunk_count);
   const double volume_guess = static_cast<double>(search.placed()) * 32.0;
   contacts.index.reserve(static_cast<std::size_t>(std::min(volume_guess, 1e8)));
-  rec::ordered_chunks(
+  threads::ordered_chunks(
       chunk_count,
       [&](std::size_t k, std::string&) {
         std::vector<int32_t>& index = found[k];

@@ -67,7 +67,7 @@ class ContactSearch {
   NodeView nodes_;
   double cutoff2_;
   bool none_ = true;  // no pair can be in contact
-  rec::CellGrid grid_;
+  geometry::CellGrid grid_;
   // The coordinates in the grid's order, so that the candidates of a node
   // are read one after the other.
   std::vector<double> cx_, cy_, cz_;
@@ -88,7 +88,7 @@ void for_each_contact(NodeView nodes, double cutoff2, Visit&& visit) {
 }
 
 // The contact list of `nodes`, searched on the worker threads (see
-// rec::ordered_chunks); the same whatever their number.  Throws
+// threads::ordered_chunks); the same whatever their number.  Throws
 // std::bad_alloc when the lists do not fit in memory.
 void find_contacts(NodeView nodes, double cutoff2, Contacts& contacts);
 

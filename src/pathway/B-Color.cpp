@@ -14,7 +14,7 @@ void bcolor(int32_t n, int32_t m, const Intermediates& steps, std::vector<float>
   // Path length of every node, summed in step order; ranges of nodes on the
   // worker threads.
   constexpr std::size_t kNodes = 256;
-  rec::parallel_chunks((nn + kNodes - 1) / kNodes, [&](std::size_t c) {
+  threads::parallel_chunks((nn + kNodes - 1) / kNodes, [&](std::size_t c) {
     const std::size_t first = c * kNodes, last = std::min(nn, first + kNodes);
     for (std::size_t s = 0; s < static_cast<std::size_t>(m); ++s)
       for (std::size_t k = first; k < last; ++k) {

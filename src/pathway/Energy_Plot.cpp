@@ -40,7 +40,7 @@ Axis make_axis(double lo, double hi, int count) {
     lo -= half;
     hi += half;
   }
-  const double step = rec::nice_step(hi - lo, count);
+  const double step = plots::nice_step(hi - lo, count);
   return Axis{std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
 }
 
@@ -113,7 +113,7 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
     const std::string y = num(py(v));
     line({"<line x1=\"", num(kLeft), "\" y1=\"", y, "\" x2=\"", num(kRight), "\" y2=\"", y, "\"/>"});
     label({"<text x=\"", num(kLeft - 8), "\" y=\"", num(py(v) + 4), "\" text-anchor=\"end\">",
-           rec::tick_label(v, ya.step), "</text>"});
+           plots::tick_label(v, ya.step), "</text>"});
   }
   const double x_step = std::max(1.0, xa.step);
   for (int k = 0;; ++k) {
@@ -122,7 +122,7 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
     const std::string x = num(px(v));
     line({"<line x1=\"", x, "\" y1=\"", num(kTop), "\" x2=\"", x, "\" y2=\"", num(kBottom), "\"/>"});
     label({"<text x=\"", x, "\" y=\"", num(kBottom + 20), "\" text-anchor=\"middle\">",
-           rec::tick_label(v, x_step), "</text>"});
+           plots::tick_label(v, x_step), "</text>"});
   }
   line({"</g>"});
   line({"<g fill=\"#333333\">"});
@@ -180,7 +180,7 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
     line({"<text x=\"", num(px(top) + (right_half ? -6 : 6)), "\" y=\"", num(kTop + 16),
           "\" fill=\"#d62728\" text-anchor=\"", right_half ? "end" : "start",
           "\">top-energy step ", rec::int_text(top),
-          std::isfinite(e) ? rec::join({" (", rec::tick_label(e, 0.001), ")"}) : std::string(), "</text>"});
+          std::isfinite(e) ? rec::join({" (", plots::tick_label(e, 0.001), ")"}) : std::string(), "</text>"});
   }
 
   // Legend, right of the plot.

@@ -40,7 +40,7 @@ template <class Steps>
 void for_each_step(int32_t m, std::size_t work, Steps&& steps) {
   const std::size_t count = static_cast<std::size_t>(m);
   const std::size_t per_chunk = 8 * std::clamp<std::size_t>((std::size_t{1} << 16) / (work + 1), 1, 8);
-  rec::parallel_chunks((count + per_chunk - 1) / per_chunk, [&](std::size_t k) {
+  threads::parallel_chunks((count + per_chunk - 1) / per_chunk, [&](std::size_t k) {
     steps(k * per_chunk, std::min(count, (k + 1) * per_chunk));
   });
 }
@@ -48,7 +48,7 @@ void for_each_step(int32_t m, std::size_t work, Steps&& steps) {
 }  // namespace
 
 void read_energy_function(EnergyParameters& p) {
-  rec::note_if_missing(usage(), "Energy_Function.inp");
+  cli::note_if_missing(usage(), "Energy_Function.inp");
   // Two label records, each holding a word, before every value; every
   // value a finite number.
   params::LabelledFile in("Energy_Function.inp", 2, params::Labels::words);
@@ -74,7 +74,7 @@ bool contact_pairs(int32_t n, const float* first, const float* last, float cutof
   // nodes can have squares that flush to zero and pass a cutoff of zero:
   // the reach is never below 1e-18.
   const double reach = std::max(static_cast<double>(cutoff) * 1.001, 1.0e-18);
-  rec::CellGrid grid_first, grid_last;
+  geometry::CellGrid grid_first, grid_last;
   grid_first.build(n, first, first + nn, first + 2 * nn, reach);
   if (grid_first.placed() != n) return false;  // not finite
   grid_last.build(n, last, last + nn, last + 2 * nn, reach);
@@ -94,7 +94,7 @@ bool contact_pairs(int32_t n, const float* first, const float* last, float cutof
   // Pairs found by all ranges together: past kMaxPairs the whole list would
   // be too long, and every range stops.
   std::atomic<int64_t> total{0};
-  rec::ordered_chunks(
+  threads::ordered_chunks(
       chunk_count,
       [&](std::size_t c, std::string&) {
         ContactPairs& part = parts[c];
@@ -262,18 +262,18 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
   const float* b = intermediates.data() + (mm - 1) * w;
   std::vector<float> d(w);
   for (std::size_t q = 0; q < w; ++q) d[q] = b[q] - a[q];
-  const float norm = rec::dot_product(d.data(), d.data(), n);
+  const float norm = geometry::dot_product(d.data(), d.data(), n);
   table.rate.assign(mm, 0.0f);
   table.diversity.assign(mm, 0.0f);
-  rec::parallel_chunks(mm, [&](std::size_t s) {
+  threads::parallel_chunks(mm, [&](std::size_t s) {
     std::vector<float> disp(w), line(w);
     const float* ps = intermediates.data() + s * w;
     for (std::size_t q = 0; q < w; ++q) disp[q] = ps[q] - a[q];
     // Coinciding end steps have no line to progress along: Rate 0.
-    const float rate = norm == 0.0f ? 0.0f : rec::dot_product(disp.data(), d.data(), n) / norm;
+    const float rate = norm == 0.0f ? 0.0f : geometry::dot_product(disp.data(), d.data(), n) / norm;
     for (std::size_t q = 0; q < w; ++q) line[q] = rate * d[q] + a[q];
     table.rate[s] = rate;
-    table.diversity[s] = rec::rmsd(n, line.data(), ps);
+    table.diversity[s] = geometry::rmsd(n, line.data(), ps);
   });
 }
 

@@ -45,7 +45,7 @@ void piece(std::size_t w, int64_t n, FarEnd far_end, const float* d, const float
            Intermediates& out, int64_t& pos, int64_t dir) {
   const int64_t last = far_end == FarEnd::included ? n : n - 1;
   const int64_t start = pos;
-  rec::parallel_chunks(static_cast<std::size_t>(last + 1), [&](std::size_t uc) {
+  threads::parallel_chunks(static_cast<std::size_t>(last + 1), [&](std::size_t uc) {
     const auto c = static_cast<int64_t>(uc);
     const float f = static_cast<float>(c) / static_cast<float>(n);
     float* step = out.data() + static_cast<std::size_t>(start + c * dir) * w;

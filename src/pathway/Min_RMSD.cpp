@@ -33,11 +33,11 @@ void minrmsd(int32_t iteration_count, const CoordSet& nodes_a, const CoordSet& n
 
   rmsd_table.assign(static_cast<std::size_t>(iteration_count) + 1, {0.0f, 0.0f});
   for (int32_t i = 1; i <= iteration_count; ++i) {
-    rmsd_table[i][0] = rec::rmsd(n, row_a(i - 1), row_a(i));
-    rmsd_table[i][1] = rec::rmsd(n, row_b(i - 1), row_b(i));
+    rmsd_table[i][0] = geometry::rmsd(n, row_a(i - 1), row_a(i));
+    rmsd_table[i][1] = geometry::rmsd(n, row_b(i - 1), row_b(i));
   }
-  rmsd_table[0][0] = rec::rmsd(n, row_a(0), row_b(0));
-  rmsd_table[0][1] = rec::rmsd(n, row_a(iteration_count), row_b(iteration_count));
+  rmsd_table[0][0] = geometry::rmsd(n, row_a(0), row_b(0));
+  rmsd_table[0][1] = geometry::rmsd(n, row_a(iteration_count), row_b(iteration_count));
 
   min_rmsd = rmsd_table[0][0];
   for (const auto& row : rmsd_table)

@@ -216,7 +216,7 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
   const std::size_t chunk_count = static_cast<std::size_t>((m + per_chunk - 1) / per_chunk);
   auto first_step = [&](std::size_t k) { return static_cast<int32_t>(k) * per_chunk + 1; };
   auto last_step = [&](std::size_t k) { return std::min(m, first_step(k) + per_chunk - 1); };
-  rec::ordered_chunks(
+  threads::ordered_chunks(
       chunk_count,
       [&](std::size_t k, std::string& text) {
         for (int32_t s = first_step(k); s <= last_step(k); ++s) {

@@ -2,8 +2,8 @@
 
 namespace tp {
 
-const rec::Usage& usage() {
-  static const rec::Usage u{
+const cli::Usage& usage() {
+  static const cli::Usage u{
       "pathway",
       {"Builds a transition pathway between two conformations A and B of one molecule: keeps",
        "the node atoms both share, moves each end along its deformation vectors, bridges the",

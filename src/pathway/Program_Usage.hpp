@@ -5,7 +5,7 @@
 #include "common/Usage.hpp"
 
 namespace tp {
-const rec::Usage& usage();
+const cli::Usage& usage();
 // The option that answers the confirmation Y.
 inline constexpr std::string_view kYesOption = "--yes";
 }

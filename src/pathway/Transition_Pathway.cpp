@@ -57,8 +57,8 @@ void load_structure(const names::Identifier& id, const pdb::LoadOptions& options
 }
 
 
-void read_parameters(RunParameters& p, const rec::Usage& program) {
-  rec::note_if_missing(program, kParameterFile);
+void read_parameters(RunParameters& p, const cli::Usage& program) {
+  cli::note_if_missing(program, kParameterFile);
   // Two label records, each holding a word, before every value.
   params::LabelledFile in(kParameterFile, 2, params::Labels::words);
   in.text(p.first_id, 4);
@@ -176,7 +176,7 @@ void transition_pathway(Confirmation how) try {
   for (int32_t i = 1; i <= p.iteration_count; ++i)
     for (const std::string& id : {p.first_id, p.second_id}) {
       const std::string name = names::deformation_file(id, i);
-      const bool present = rec::note_if_missing(usage(), name);
+      const bool present = cli::note_if_missing(usage(), name);
       try {
         rec::InFile{name};
       } catch (rec::Stop& stop) {
@@ -189,10 +189,10 @@ void transition_pathway(Confirmation how) try {
   // Both structures.
   Structure a, b;
   const names::Identifier first(p.first_id), second(p.second_id);
-  rec::note_if_missing(usage(), pdb::kNodeListFile);
-  rec::note_if_missing(usage(), first.file(".pdb"));
+  cli::note_if_missing(usage(), pdb::kNodeListFile);
+  cli::note_if_missing(usage(), first.file(".pdb"));
   load_structure(first, kPathwayLoad, a);
-  rec::note_if_missing(usage(), second.file(".pdb"));
+  cli::note_if_missing(usage(), second.file(".pdb"));
   load_structure(second, kPathwayLoad, b);
 
   // The common nodes and their coordinates in both structures.
@@ -236,7 +236,7 @@ void transition_pathway(Confirmation how) try {
   // where the table comes, as if they were summed there.
   EnergyTable table;
   std::exception_ptr energy_failure;
-  rec::run_beside(
+  threads::run_beside(
       [&] {
         try {
           energy_table(energy, common_count, step_count, intermediates, table);

@@ -16,7 +16,7 @@ namespace tp {
 // Reads and checks "Transition_Pathway.inp".  An identifier must be
 // file-safe (pdb::file_safe_identifier) and not blank.
 // `program` names the files a run needs when the file is missing.
-void read_parameters(RunParameters& p, const rec::Usage& program = usage());
+void read_parameters(RunParameters& p, const cli::Usage& program = usage());
 
 // Refuses, with a console error line naming the record of `in` just read, a
 // structure identifier that is blank or not file-safe.

@@ -8,9 +8,9 @@ int main(int argc, char** argv) {
   // A write past the file-size limit fails as on a full disk (reported,
   // temporaries removed, exit status 1) instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (const int status = rec::handle_arguments(tp::usage(), argc, argv); status >= 0) return status;
+  if (const int status = cli::handle_arguments(tp::usage(), argc, argv); status >= 0) return status;
   try {
-    tp::transition_pathway(rec::option_given(argc, argv, tp::kYesOption) ? tp::Confirmation::yes
+    tp::transition_pathway(cli::option_given(argc, argv, tp::kYesOption) ? tp::Confirmation::yes
                                                                    : tp::Confirmation::ask);
   } catch (const rec::Stop& stop) {
     return rec::finish(stop);

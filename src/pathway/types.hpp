@@ -51,7 +51,7 @@ using RmsdTable = std::vector<std::array<float, 2>>;
 // (s - 1) * 3n, x of every node, then y, then z.  Tens to thousands of
 // megabytes: a new array is zero without being written, so the threads
 // that compute the steps are the first to touch their pages.
-using Intermediates = std::vector<float, rec::ZeroedAllocator<float>>;
+using Intermediates = std::vector<float, memory::ZeroedAllocator<float>>;
 
 // The displacement of node k (0-based) at step s (0-based) from step 1 in
 // `steps` of n nodes: its position at step s minus that at step 1.

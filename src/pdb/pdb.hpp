@@ -142,7 +142,7 @@ class Grid {
     try {
       // A new block, all zero: the elements value-initialised, and a load
       // that writes a few cells in a thousand pays only for their pages.
-      std::vector<T, rec::ZeroedAllocator<T>>().swap(data_);
+      std::vector<T, memory::ZeroedAllocator<T>>().swap(data_);
       data_.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
       grid_too_large(file, n);
@@ -172,7 +172,7 @@ class Grid {
  private:
   Range range_{};
   int64_t nm_ = 0, nc_ = 0, nr_ = 0, na_ = 0;
-  std::vector<T, rec::ZeroedAllocator<T>> data_;
+  std::vector<T, memory::ZeroedAllocator<T>> data_;
 };
 
 // Load status values: scanpdb leaves kStatusOk, or kStatusBadChain beside

@@ -44,7 +44,7 @@ bool within(double a, double b, double r) {
 template <class Real = double>
 void check_grid(const Nodes& p, double reach, const char* what) {
   SCOPED_TRACE(what);
-  rec::CellGrid grid;
+  geometry::CellGrid grid;
   const std::vector<Real> x = as<Real>(p.x), y = as<Real>(p.y), z = as<Real>(p.z);
   grid.build(p.size(), x.data(), y.data(), z.data(), reach);
   const int32_t n = p.size();

@@ -29,9 +29,9 @@ const int kThreadCounts[] = {1, 2, 3, 8};
 TEST(Threads, CountIsSetForTheRunAndZeroRestoresTheDefault) {
   {
     ts::ThreadCount t(5);
-    EXPECT_EQ(rec::thread_count(), 5);
+    EXPECT_EQ(threads::thread_count(), 5);
   }
-  EXPECT_GE(rec::thread_count(), 1);
+  EXPECT_GE(threads::thread_count(), 1);
 }
 
 // Paces of the two sides: the workers idle while a slow writer frees one
@@ -53,7 +53,7 @@ TEST(OrderedChunks, EveryChunkIsTakenOnceInOrderWithItsText) {
         std::atomic<int> in_flight{0}, most{0};
         std::vector<std::size_t> order;
         std::string joined, want;
-        rec::ordered_chunks(
+        threads::ordered_chunks(
             count,
             [&](std::size_t k, std::string& text) {
               EXPECT_TRUE(text.empty());
@@ -89,7 +89,7 @@ TEST(OrderedChunks, AStopOrAnExceptionEndsTheRunAtTheSameChunk) {
       taken.push_back(k);
       return k != 40;
     };
-    rec::ordered_chunks(200, make, take);
+    threads::ordered_chunks(200, make, take);
     EXPECT_EQ(taken.size(), 41u);
     EXPECT_EQ(taken.back(), 40u);
 
@@ -106,18 +106,18 @@ TEST(OrderedChunks, AStopOrAnExceptionEndsTheRunAtTheSameChunk) {
       return true;
     };
     try {
-      rec::ordered_chunks(200, failing, take_all);
+      threads::ordered_chunks(200, failing, take_all);
       ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "chunk 77");
     }
     EXPECT_EQ(taken.size(), 77u);
     taken.clear();
-    EXPECT_THROW(rec::ordered_chunks(200, make, take_all), std::logic_error);
+    EXPECT_THROW(threads::ordered_chunks(200, make, take_all), std::logic_error);
     EXPECT_EQ(taken.size(), 121u);
     // A stop in take before the failing chunk: no exception.
     taken.clear();
-    rec::ordered_chunks(200, failing, take);
+    threads::ordered_chunks(200, failing, take);
     EXPECT_EQ(taken.size(), 41u);
   }
 }
@@ -127,10 +127,10 @@ TEST(ParallelChunks, EveryChunkRunsOnceAndTheEarliestExceptionIsThrown) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     ts::ThreadCount t(threads);
     std::vector<int> runs(1000, 0);
-    rec::parallel_chunks(runs.size(), [&](std::size_t k) { runs[k] += 1; });
+    threads::parallel_chunks(runs.size(), [&](std::size_t k) { runs[k] += 1; });
     EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), 1000);
     try {
-      rec::parallel_chunks(1000, [](std::size_t k) {
+      threads::parallel_chunks(1000, [](std::size_t k) {
         if (k == 300 || k == 301 || k == 700) throw std::runtime_error(std::to_string(k));
       });
       ADD_FAILURE() << "no exception";
@@ -149,7 +149,7 @@ TEST(ParallelChunks, NoMoreThreadsThanTheCapRunAtATime) {
     SCOPED_TRACE(testing::Message() << "cap " << cap);
     std::vector<int> runs(48, 0);
     std::atomic<int> running{0}, most{0};
-    rec::parallel_chunks(
+    threads::parallel_chunks(
         runs.size(),
         [&](std::size_t k) {
           const int now = ++running;
@@ -174,7 +174,7 @@ TEST(ParallelChunksDeathTest, AForkedChildRunsOnThreadsOfItsOwn) {
   // Chunks long enough for every worker to take some; then the workers are
   // left time to fall idle, so that none is starting up inside the C
   // library when the process forks.
-  rec::parallel_chunks(runs.size(), [&](std::size_t k) {
+  threads::parallel_chunks(runs.size(), [&](std::size_t k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     runs[k] = 1;
   });
@@ -182,7 +182,7 @@ TEST(ParallelChunksDeathTest, AForkedChildRunsOnThreadsOfItsOwn) {
   EXPECT_EXIT(
       {
         std::vector<int> child(100, 0);
-        rec::parallel_chunks(child.size(), [&](std::size_t k) { child[k] = 1; });
+        threads::parallel_chunks(child.size(), [&](std::size_t k) { child[k] = 1; });
         std::exit(std::count(child.begin(), child.end(), 1) == 100 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
@@ -217,8 +217,8 @@ TEST(ThreadsDeathTest, TheDefaultCountIsTheCpusOfTheAffinityMaskCappedByOmpNumTh
             ::setenv("OMP_NUM_THREADS", c.omp, 1);
           else
             ::unsetenv("OMP_NUM_THREADS");
-          rec::set_thread_count(0);
-          std::exit(rec::thread_count());
+          threads::set_thread_count(0);
+          std::exit(threads::thread_count());
         },
         testing::ExitedWithCode(c.threads), "");
   }
@@ -228,7 +228,7 @@ TEST(Threads, RunBesideRunsBothTasksAtOnceOnTheirShareOfTheThreads) {
   for (const int threads : {1, 2, 3, 4, 8, 15}) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
     ts::ThreadCount t(threads);
-    const bool together = threads >= rec::kBesideThreads;
+    const bool together = threads >= threads::kBesideThreads;
     const int beside_share = together ? std::max(2, threads / 3) : threads;
     const int main_share = together ? threads - beside_share : threads;
     std::atomic<bool> beside_started{false};
@@ -242,13 +242,13 @@ TEST(Threads, RunBesideRunsBothTasksAtOnceOnTheirShareOfTheThreads) {
     std::string main_text, beside_text;
     int seen_beside = 0, seen_main = 0;
     bool main_saw_beside = false;
-    rec::run_beside(
+    threads::run_beside(
         [&] {
           beside_started = true;
           note("beside");
-          seen_beside = rec::thread_count();
-          rec::parallel_chunks(beside_runs.size(), [&](std::size_t k) { beside_runs[k] += 1; });
-          rec::ordered_chunks(
+          seen_beside = threads::thread_count();
+          threads::parallel_chunks(beside_runs.size(), [&](std::size_t k) { beside_runs[k] += 1; });
+          threads::ordered_chunks(
               200, [](std::size_t k, std::string& b) { b = chunk_text(k); },
               [&](std::size_t, std::string& b) {
                 beside_text += b;
@@ -257,14 +257,14 @@ TEST(Threads, RunBesideRunsBothTasksAtOnceOnTheirShareOfTheThreads) {
         },
         [&] {
           note("main");
-          seen_main = rec::thread_count();
+          seen_main = threads::thread_count();
           // Running at the same time, main sees beside start while it waits.
           if (together) {
             for (int i = 0; i < 5000 && !beside_started; ++i)
               std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
           main_saw_beside = beside_started;
-          rec::ordered_chunks(
+          threads::ordered_chunks(
               300, [](std::size_t k, std::string& b) { b = chunk_text(k + 1); },
               [&](std::size_t, std::string& b) {
                 main_text += b;
@@ -274,7 +274,7 @@ TEST(Threads, RunBesideRunsBothTasksAtOnceOnTheirShareOfTheThreads) {
     EXPECT_EQ(seen_beside, beside_share);
     EXPECT_EQ(seen_main, main_share);
     EXPECT_EQ(main_saw_beside, together);
-    EXPECT_EQ(rec::thread_count(), threads);
+    EXPECT_EQ(threads::thread_count(), threads);
     if (!together) {
       EXPECT_EQ(order, (std::vector<std::string>{"main", "beside"}));
     }
@@ -290,7 +290,7 @@ TEST(Threads, RunBesideRunsBothTasksAtOnceOnTheirShareOfTheThreads) {
     for (const int failing : {1, 2, 3}) {  // 1 main, 2 beside, 3 both
       std::atomic<bool> beside_done{false};
       try {
-        rec::run_beside(
+        threads::run_beside(
             [&] {
               std::this_thread::sleep_for(std::chrono::milliseconds(20));
               beside_done = true;
@@ -304,7 +304,7 @@ TEST(Threads, RunBesideRunsBothTasksAtOnceOnTheirShareOfTheThreads) {
         EXPECT_STREQ(e.what(), failing & 1 ? "main" : "beside");
         EXPECT_TRUE(beside_done || (!together && (failing & 1)));
       }
-      EXPECT_EQ(rec::thread_count(), threads);
+      EXPECT_EQ(threads::thread_count(), threads);
     }
   }
 }

@@ -34,13 +34,13 @@ std::vector<float> set(std::initializer_list<float> x, std::initializer_list<flo
 
 TEST(Rmsd, WorkedCases) {
   const auto a = set({1.5f, -2.0f, 3.25f}, {0.5f, 7.0f, -1.0f}, {2.0f, 2.0f, 9.0f});
-  EXPECT_EQ(rec::rmsd(3, a.data(), a.data()), 0.0f);
+  EXPECT_EQ(geometry::rmsd(3, a.data(), a.data()), 0.0f);
   const auto shifted = set({2.5f, -1.0f, 4.25f}, {0.5f, 7.0f, -1.0f}, {2.0f, 2.0f, 9.0f});
-  EXPECT_EQ(rec::rmsd(3, a.data(), shifted.data()), 1.0f);
+  EXPECT_EQ(geometry::rmsd(3, a.data(), shifted.data()), 1.0f);
   const auto p = set({0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
   const auto q = set({2.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-  EXPECT_EQ(rec::rmsd(2, p.data(), q.data()), std::sqrt(2.0f));
-  EXPECT_EQ(rec::rmsd(0, p.data(), q.data()), 0.0f);
+  EXPECT_EQ(geometry::rmsd(2, p.data(), q.data()), std::sqrt(2.0f));
+  EXPECT_EQ(geometry::rmsd(0, p.data(), q.data()), 0.0f);
 }
 
 TEST(Rmsd, EachSquareIsAddedOnItsOwn) {
@@ -48,7 +48,7 @@ TEST(Rmsd, EachSquareIsAddedOnItsOwn) {
   // that rounds back to 2^24; a node sum of 3 first would give 2^24 + 4.
   const auto a = set({4096.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 1.0f});
   const auto b = set({0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-  EXPECT_EQ(rec::rmsd(2, a.data(), b.data()), std::sqrt(16777216.0f / 2.0f));
+  EXPECT_EQ(geometry::rmsd(2, a.data(), b.data()), std::sqrt(16777216.0f / 2.0f));
   EXPECT_NE(std::sqrt(16777216.0f / 2.0f), std::sqrt(16777220.0f / 2.0f));
 }
 
@@ -56,13 +56,13 @@ TEST(Dotpduct3d, NodeTermLeftToRightThenSum) {
   // (1 + 1e8) - 1e8 is 0 in 4-byte reals; 1 + (1e8 - 1e8) would be 1
   const auto a = set({1.0f}, {1e4f}, {-1e4f});
   const auto b = set({1.0f}, {1e4f}, {1e4f});
-  EXPECT_EQ(rec::dotpduct3d(a.data(), b.data(), 1), 0.0f);
+  EXPECT_EQ(geometry::dotpduct3d(a.data(), b.data(), 1), 0.0f);
   // the node terms are added to the running sum in node order
   const auto c = set({4096.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
   const auto d = set({4096.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-  EXPECT_EQ(rec::dotpduct3d(c.data(), d.data(), 3), 16777216.0f);
+  EXPECT_EQ(geometry::dotpduct3d(c.data(), d.data(), 3), 16777216.0f);
   const auto e = set({1.0f, 2.0f}, {3.0f, 4.0f}, {5.0f, 6.0f});
-  EXPECT_EQ(rec::dotpduct3d(e.data(), e.data(), 2), 1.0f + 9.0f + 25.0f + 4.0f + 16.0f + 36.0f);
+  EXPECT_EQ(geometry::dotpduct3d(e.data(), e.data(), 2), 1.0f + 9.0f + 25.0f + 4.0f + 16.0f + 36.0f);
 }
 
 }  // namespace

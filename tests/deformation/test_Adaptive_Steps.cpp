@@ -97,8 +97,8 @@ TEST(AdaptiveStep, ANetworkStepOnARealPairNarrowsTheGap) {
   for (const dv::ChosenMode& m : report.chosen) EXPECT_GE(m.number, 7);  // no rigid motion
   tp::CoordSet after = a;
   for (std::size_t q = 0; q < a.size(); ++q) after[q] = static_cast<float>(a[q] + step[q]);
-  const float before_gap = rec::rmsd(76, a.data(), b.data());
-  const float after_gap = rec::rmsd(76, after.data(), b.data());
+  const float before_gap = geometry::rmsd(76, a.data(), b.data());
+  const float after_gap = geometry::rmsd(76, after.data(), b.data());
   const double c = report.cumulative_overlap;
   // Half of the projection on the chosen modes removes 1 - (1 - 0.5)^2 of
   // their share of the squared gap (when not shortened).

@@ -71,7 +71,7 @@ TEST(Kabsch, ExactOnARotatedAndTranslatedCopy) {
     EXPECT_FALSE(fit.reflection_avoided);
     EXPECT_NEAR(determinant(fit.rotation), 1.0, 1e-12);
     const tp::CoordSet back = fitted(fit, moving);
-    EXPECT_LT(rec::rmsd(n, fixed.data(), back.data()), 1e-3f) << c.angle;
+    EXPECT_LT(geometry::rmsd(n, fixed.data(), back.data()), 1e-3f) << c.angle;
   }
 }
 
@@ -85,7 +85,7 @@ TEST(Kabsch, AMirrorImageGetsTheNearestProperRotation) {
   dv::Fit fit = dv::kabsch(5, flat, mirror);
   EXPECT_TRUE(fit.reflection_avoided);
   EXPECT_NEAR(determinant(fit.rotation), 1.0, 1e-12);
-  EXPECT_LT(rec::rmsd(5, flat.data(), fitted(fit, mirror).data()), 1e-5f);
+  EXPECT_LT(geometry::rmsd(5, flat.data(), fitted(fit, mirror).data()), 1e-5f);
 
   // A real, chiral structure and its mirror image: no proper rotation
   // brings it back, and the fit stays proper.
@@ -95,7 +95,7 @@ TEST(Kabsch, AMirrorImageGetsTheNearestProperRotation) {
   fit = dv::kabsch(76, real, chiral);
   EXPECT_TRUE(fit.reflection_avoided);
   EXPECT_NEAR(determinant(fit.rotation), 1.0, 1e-12);
-  EXPECT_GT(rec::rmsd(76, real.data(), fitted(fit, chiral).data()), 1.0f);
+  EXPECT_GT(geometry::rmsd(76, real.data(), fitted(fit, chiral).data()), 1.0f);
 }
 
 TEST(Kabsch, MatchesNumpyOnRealConformerPairs) {

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fz::setup();
-  rec::set_thread_count(2);
+  threads::set_thread_count(2);
   fz::write_file("Normal_Modes.inp", "Modes\n3\nMovies\n3\nAmplitude\n1.5\nFrames\n4\n");
   return 0;
 }

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fz::setup();
-  rec::set_thread_count(2);
+  threads::set_thread_count(2);
   // Five nodes in contact: 6 zero and 9 non-trivial modes.
   fz::write_file("five.xyz",
                  "5\n0.0 0.0 0.0\n3.8 0.0 0.0\n0.0 3.8 0.0\n0.0 0.0 3.8\n2.9 3.1 2.2\n");

@@ -13,8 +13,8 @@ namespace ts {
 
 // The thread count of the parallel stages while it lives, then the default.
 struct ThreadCount {
-  explicit ThreadCount(int n) { rec::set_thread_count(n); }
-  ~ThreadCount() { rec::set_thread_count(0); }
+  explicit ThreadCount(int n) { threads::set_thread_count(n); }
+  ~ThreadCount() { threads::set_thread_count(0); }
   ThreadCount(const ThreadCount&) = delete;
   ThreadCount& operator=(const ThreadCount&) = delete;
 };
