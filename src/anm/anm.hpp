@@ -18,6 +18,7 @@
 #include "common/Identifier.hpp"
 #include "common/records.hpp"
 #include "network/Contacts.hpp"
+#include "network/Nodes.hpp"
 #include "pdb/pdb.hpp"
 
 namespace anm {
@@ -116,10 +117,10 @@ struct BatchParameters {
 };
 
 // The structure pipeline ----------------------------------------------------------
-// The nodes of one structure as its node source gives them.
-struct Nodes {
-  std::vector<double> x, y, z, w;  // coordinates and weights, in node order
-  bool labelled = false;           // from a structure file
+// The nodes of one structure as its node source gives them: the network's
+// coordinates and weights, in node order, and where each node comes from.
+struct Nodes : network::Nodes {
+  bool labelled = false;  // from a structure file
   std::vector<modes::NodeLabel> labels;  // where each node comes from, when asked for
   // The labels for the modes stage: null for a node file.
   const std::vector<modes::NodeLabel>* stage_labels() const {
