@@ -30,7 +30,7 @@ namespace anm {
 namespace {
 
 std::string hessian_file(std::string_view pdb_id) {
-  return rec::join({rec::pad(pdb_id, 4), "_Hessian.dat"});
+  return names::Identifier(pdb_id).file("_Hessian.dat");
 }
 
 // One message line on the console and in the log, then a record of blanks.
@@ -41,7 +41,7 @@ void report(rec::OutFile& log, const std::string& message) {
 }
 
 std::string no_nodes_message(std::string_view pdb_id) {
-  return rec::join({"Error! The structure [", rec::pad(pdb_id, 4),
+  return rec::join({"Error! The structure [", names::Identifier(pdb_id).padded(),
                     "] has no node sites: no Hessian matrix is written."});
 }
 
@@ -187,7 +187,7 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
                       const std::vector<double>& w, float cutoff, float force_constant,
                       rec::OutFile& log, RijSum rij_sum, Contacts& contacts,
                       const BesideWriting& beside) {
-  const std::string id = rec::pad(pdb_id, 4);
+  const std::string id = names::Identifier(pdb_id).padded();
   const rec::Echo echo(&log);
   contacts = Contacts{};
   const auto n = static_cast<int32_t>(x.size());  // both routes count nodes in 4 bytes
