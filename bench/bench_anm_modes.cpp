@@ -62,7 +62,13 @@ void solve(benchmark::State& state, modes::Factorisation method) {
 }
 
 void Lanczos(benchmark::State& s) { solve(s, modes::Factorisation::krylov); }
-void Cholmod(benchmark::State& s) { solve(s, modes::Factorisation::cholmod); }
+void Cholmod(benchmark::State& s) {
+  if (!modes::cholmod_available()) {
+    s.SkipWithError("built without CHOLMOD (configure with -DWITH_CHOLMOD=ON)");
+    return;
+  }
+  solve(s, modes::Factorisation::cholmod);
+}
 void EigenLLT(benchmark::State& s) { solve(s, modes::Factorisation::eigen_llt); }
 void Dense(benchmark::State& s) { solve(s, modes::Factorisation::dense); }
 

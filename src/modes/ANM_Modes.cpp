@@ -29,7 +29,9 @@
 // count: the same input gives the same bits.
 #include "modes/ANM_Modes.hpp"
 
+#ifdef CG_WITH_CHOLMOD
 #include <Eigen/CholmodSupport>
+#endif
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 
@@ -270,6 +272,14 @@ SolutionCost solution_cost(int64_t nodes, int64_t entries, int32_t nontrivial,
   return c;
 }
 
+bool cholmod_available() {
+#ifdef CG_WITH_CHOLMOD
+  return true;
+#else
+  return false;
+#endif
+}
+
 bool products_on_one_thread(int64_t entries) { return entries / kEntriesPerThread < 3; }
 
 ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y,
@@ -303,7 +313,9 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
     if (method != Factorisation::krylov)
       lower = lower_triangle(block_hessian(nodes, start, index, static_cast<double>(gamma)));
     ModeFinder find;
+#ifdef CG_WITH_CHOLMOD
     std::unique_ptr<Eigen::CholmodSupernodalLLT<Sparse, Eigen::Lower>> cholmod;
+#endif
     std::unique_ptr<Eigen::SimplicialLLT<Sparse, Eigen::Lower>> llt;
     auto invert = [&](auto& f) {
       f->setShift(shift);
@@ -317,8 +329,13 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
       };
     };
     if (method == Factorisation::cholmod) {
+#ifdef CG_WITH_CHOLMOD
       cholmod = std::make_unique<Eigen::CholmodSupernodalLLT<Sparse, Eigen::Lower>>();
       invert(cholmod);
+#else
+      throw std::invalid_argument(
+          "modes: this build has no CHOLMOD factorisation (configure with -DWITH_CHOLMOD=ON)");
+#endif
     } else if (method == Factorisation::eigen_llt) {
       llt = std::make_unique<Eigen::SimplicialLLT<Sparse, Eigen::Lower>>();
       invert(llt);

@@ -29,8 +29,11 @@ struct ModeSet {
 ModeSet anm_modes(const std::vector<double>& x, const std::vector<double>& y,
                   const std::vector<double>& z, float cutoff, float gamma, int32_t nontrivial);
 
-// How the modes are found.
+// How the modes are found.  `cholmod` is offered by a build configured with
+// WITH_CHOLMOD (GPL-2+ code; see cholmod_available); without it that
+// method throws std::invalid_argument.
 enum class Factorisation { automatic, dense, eigen_llt, cholmod, krylov };
+bool cholmod_available();
 struct SolveOptions {
   Factorisation method = Factorisation::automatic;
   // With `automatic`, networks of at most this many coordinates are solved

@@ -78,10 +78,14 @@ void expect_same_modes(const modes::ModeSet& a, const modes::ModeSet& b, int fir
   }
 }
 
-const modes::Factorisation kMethods[] = {modes::Factorisation::dense,
-                                          modes::Factorisation::eigen_llt,
-                                          modes::Factorisation::cholmod,
-                                          modes::Factorisation::krylov};
+// Every method of this build: CHOLMOD's only when it was configured in.
+const std::vector<modes::Factorisation> kMethods = [] {
+  std::vector<modes::Factorisation> m = {modes::Factorisation::dense,
+                                         modes::Factorisation::eigen_llt,
+                                         modes::Factorisation::krylov};
+  if (modes::cholmod_available()) m.insert(m.begin() + 2, modes::Factorisation::cholmod);
+  return m;
+}();
 
 TEST(AnmModes, ReproduceProDysModesOf1ubiByEveryMethod) {
   const Nodes n = pdb_nodes(ts::data("pdb1ubi_ca.pdb"));
@@ -166,8 +170,8 @@ TEST(AnmModes, SparseMethodsAgreeWithTheDenseSolutionOfRandomNetworks) {
     SCOPED_TRACE(c.name);
     const modes::ModeSet dense = solve(c.nodes, 15.0f, 12, modes::Factorisation::dense);
     ASSERT_EQ(dense.zero_count, c.zeros);
-    for (const auto method : {modes::Factorisation::eigen_llt, modes::Factorisation::cholmod,
-                              modes::Factorisation::krylov}) {
+    for (const auto method : kMethods) {
+      if (method == modes::Factorisation::dense) continue;
       const modes::ModeSet sparse = solve(c.nodes, 15.0f, 12, method);
       ASSERT_EQ(sparse.zero_count, c.zeros);
       ASSERT_EQ(sparse.values.size(), static_cast<std::size_t>(c.zeros + 12));
@@ -295,3 +299,20 @@ TEST(AnmModes, EdgeNetworks) {
 }
 
 }  // namespace
+
+// A build without CHOLMOD refuses that method with a message saying how to
+// get it, and finds the same modes by every other.
+TEST(AnmModes, CholmodIsOfferedOnlyByABuildThatHasIt) {
+  const Nodes n = pdb_nodes(ts::data("pdb1ubi_ca.pdb"));
+  if (modes::cholmod_available()) {
+    EXPECT_EQ(solve(n, 15.0f, 5, modes::Factorisation::cholmod).values.size(), 11u);
+    return;
+  }
+  try {
+    solve(n, 15.0f, 5, modes::Factorisation::cholmod);
+    ADD_FAILURE() << "no refusal";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(),
+                 "modes: this build has no CHOLMOD factorisation (configure with -DWITH_CHOLMOD=ON)");
+  }
+}
