@@ -24,7 +24,7 @@ bool finite(const Nodes& p, int32_t i) {
   return std::isfinite(p.x[i]) && std::isfinite(p.y[i]) && std::isfinite(p.z[i]);
 }
 
-// The coordinates as 4-byte reals (nodes given as 4-byte values) or as they are.
+// A coordinate list as `Real`s: nodes added as 4-byte values convert back exactly.
 template <class Real>
 std::vector<Real> as(const std::vector<double>& v) {
   return std::vector<Real>(v.begin(), v.end());
