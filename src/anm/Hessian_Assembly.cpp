@@ -7,7 +7,8 @@
 // followed by its mirror.  Values are rounded to 16 significant digits (what
 // E25.16 writes and reads back) and then written with 15.  The elements go
 // straight from the block buffer to the file: only the contact lists are
-// held, never the matrix.
+// held, never the matrix.  Without the file the same elements are computed
+// and counted, not laid out, so that the statistics are those of the file.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +59,7 @@ class ElementWriter {
   static constexpr std::size_t kRecord = 42;
 
   // Writes at p, which has room for every record of the blocks it is given
-  // and rec::kFieldSlack more.
+  // and rec::kFieldSlack more; with p null only counts the elements.
   explicit ElementWriter(char* p) : p_(p) {}
 
   // The non-zero elements of a 3 by 3 block whose element (1, 1) is the
@@ -88,6 +90,10 @@ class ElementWriter {
 
  private:
   void element(int32_t row, int32_t column, double value) {
+    if (p_ == nullptr) {
+      nnz_ += row < column ? 2 : 1;
+      return;
+    }
     char* const record = p_;
     char* q = rec::put_int_field(record, row, 8);
     q = rec::put_int_field(q, column, 8);
@@ -186,7 +192,7 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<double>& w, float cutoff, float force_constant,
                       rec::OutFile& log, RijSum rij_sum, Contacts& contacts,
-                      const BesideWriting& beside) {
+                      const BesideWriting& beside, HessianText text_file) {
   const std::string id = names::Identifier(pdb_id).padded();
   const rec::Echo echo(&log);
   contacts = Contacts{};
@@ -242,9 +248,10 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
   const double k = static_cast<double>(force_constant);
   // Every chunk is laid out in a buffer of its own, on the worker threads,
   // and written in order: the file is the same whatever the thread count.
+  const bool written = text_file == HessianText::written;
   auto make = [&](const ElementChunk& c, std::string& text, ChunkResult& result) {
-    text.resize(c.records * ElementWriter::kRecord + rec::kFieldSlack);
-    ElementWriter writer(text.data());
+    if (written) text.resize(c.records * ElementWriter::kRecord + rec::kFieldSlack);
+    ElementWriter writer(written ? text.data() : nullptr);
     double block[3][3];
     if (c.diagonal) {
       for (int32_t i = c.first; i < c.last && result.bad_i < 0; ++i) {
@@ -266,13 +273,14 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
           }
         }
     }
-    text.resize(static_cast<std::size_t>(writer.end() - text.data()));
+    if (written) text.resize(static_cast<std::size_t>(writer.end() - text.data()));
     result.nnz = writer.nnz();
     result.bad_row = writer.bad_row();
     result.bad_column = writer.bad_column();
   };
 
-  rec::OutFile out(hessian_file(id));
+  std::optional<rec::OutFile> out;
+  if (written) out.emplace(hessian_file(id));
   const std::vector<ElementChunk> chunks = element_chunks(n, contacts);
   std::vector<ChunkResult> results(chunks.size());
   int64_t nnz = 0;
@@ -285,16 +293,18 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
             bad = results[c];
             return false;
           }
-          out.append_records(text);
+          if (out) out->append_records(text);
           nnz += results[c].nnz;
           return true;
         });
     // A matrix with an element that is not a number is never renamed into
     // place; a good one is, without waiting for the task beside.
+    if (!out)
+      return;
     if (bad.bad_i >= 0)
-      out.discard();
+      out->discard();
     else
-      out.close();
+      out->close();
   };
   if (const std::function<void()> task = beside ? beside(contacts) : nullptr)
     threads::run_beside(task, writing);

@@ -52,6 +52,12 @@ StageParameters read_parameters() {
            rec::join({"0 to the number of modes, ", int_text(p.modes)}));
   in.value(p.amplitude, "movie amplitude (Angstrom)", 1e-6, 1e3, "a value above 0, at most 1000");
   in.value(p.frames, "number of movie frames", 2, 9999, "2 to 9999");
+  // A file of eight records writes the Hessian file, as before the ninth
+  // and tenth existed.
+  int32_t hessian_file = 1;
+  if (in.optional_value(hessian_file, "Hessian file switch", 0, 1,
+                        "1 (write the Hessian file) or 0 (do not)"))
+    p.hessian_file = hessian_file == 1;
   in.close();
   return p;
 }

@@ -19,7 +19,8 @@ const cli::Usage& usage() {
        {"Network_illustration.inp", "asks for a PyMOL drawing of the network"},
        {"Color Palette.dat", "the colour names of that drawing"},
        {"Normal_Modes.inp", "asks for the normal modes: how many, the movies, their amplitude and frames"}},
-      {{"ID_Hessian.dat", "the non-zero Hessian elements: row, column, value"},
+      {{"ID_Hessian.dat",
+        "the non-zero Hessian elements: row, column, value (unless Normal_Modes.inp line 10 is 0)"},
        {"ID_Hessian.log", "network statistics (structure routes)"},
        {"ID_Hessian XYZ.log", "network statistics (node-file route)"},
        {"ID_Coordinates check.dat", "the node check table (spherical route)"},
@@ -34,7 +35,7 @@ const cli::Usage& usage() {
        {"ID_ModeM.pml", "the PyMOL script that plays it"}},
       {},
       {{"0", "normal end"},
-       {"1", "an error stop, or a structure of the list left without ID_Hessian.dat or its modes"},
+       {"1", "an error stop, or a structure of the list whose network or modes could not be built"},
        {"2", "an argument other than --help, -h or --version"}}};
   return u;
 }

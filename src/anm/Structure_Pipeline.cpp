@@ -32,7 +32,9 @@ Outcome structure_pipeline(const names::Identifier& id, const Route& route,
     };
   // A structure without node sites is reported there.
   if (!hessian_assembly(id.padded(), x, y, z, w, p.cutoff, p.force_constant, log, route.rij_sum,
-                        contacts, beside))
+                        contacts, beside,
+                        p.modes && !p.modes->hessian_file ? HessianText::skipped
+                                                          : HessianText::written))
     return Outcome::failed;
 
   if (route.draws && p.drawing) network_illustration(id, *p.drawing, x, y, z, contacts);

@@ -42,13 +42,17 @@ enum class RijSum : uint8_t { logged, omitted };
 // coincide, or an element is not a finite number.  `beside`, given the
 // contacts, may return a task to run while the elements are written (see
 // threads::run_beside; the contacts stay as they are until it returns); it must
-// not throw.
+// not throw.  With HessianText::skipped no "_Hessian.dat" is written (nor
+// its elements laid out as text): the contacts, the messages and the
+// statistics are those of a run that writes it.
+enum class HessianText : uint8_t { written, skipped };
 using BesideWriting = std::function<std::function<void()>(const Contacts&)>;
 bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<double>& w, float cutoff, float force_constant,
                       rec::OutFile& log, RijSum rij_sum, Contacts& contacts,
-                      const BesideWriting& beside = {});
+                      const BesideWriting& beside = {},
+                      HessianText text_file = HessianText::written);
 // A Hessian value as stored: rounded to the 16 significant digits of E25.16
 // and read back.
 double hessian_rounding(double value);

@@ -42,6 +42,10 @@ class LabelledFile {
   // V as the integer's digits, or a real as E13.6 without its blanks.
   void value(int32_t& v, std::string_view what, int32_t low, int32_t high, std::string_view range);
   void value(double& v, std::string_view what, double low, double high, std::string_view range);
+  // The same for a value the file may leave out: false, with `v` as it was,
+  // when the file ends before the value (in its labels or blank records).
+  bool optional_value(int32_t& v, std::string_view what, int32_t low, int32_t high,
+                      std::string_view range);
   // The labels, then the first `width` columns of the next record as text
   // (an "(Aw)" read), blank-padded to `width`.
   void text(std::string& s, std::size_t width);

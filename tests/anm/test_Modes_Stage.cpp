@@ -60,37 +60,46 @@ anm::Outcome node_file_pipeline(const char* id) {
   return anm::structure_pipeline(names::Identifier(id), anm::node_file_route(), p);
 }
 
+// The three routes, each on 1UBI's CA atoms as "ubq1".
+struct Route {
+  const char* name;
+  bool structure;
+  bool spherical;
+  const char* nodes_header;
+};
+const Route kRoutes[] = {
+    {"node file", false, false, "#   node              x              y              z"},
+    {"structure", true, false,
+     "#   node model chain residue number atom         x         y         z"},
+    {"spherical", true, true,
+     "#   node model chain residue number atom         x         y         z"},
+};
+
+// The inputs of `route` in d, at cutoff 15 and force constant 1, without
+// "Normal_Modes.inp".
+void route_inputs(const AnmDir& d, const Route& route) {
+  d.list({"ubq1"});
+  d.params("15", "1");
+  if (route.structure) {
+    d.write("PDB Nodes Atoms.inp", " CA \n====\n");
+    ts::copy_file(ts::data("pdb1ubi_ca.pdb"), d.file("ubq1.pdb"));
+  } else {
+    ts::copy_file(std::string(EXAMPLES_DIR) + "/anm/ca76.xyz", d.file("ubq1.xyz"));
+  }
+  if (route.spherical) {
+    d.example("spherical_pertubation.inp");
+    d.example("Amino Acids List.inp");
+  }
+}
+
 }  // namespace
 
 TEST(ModesStage, EveryRouteWritesTheModesAndTheFileAloneDecides) {
-  struct Route {
-    const char* name;
-    bool structure;
-    bool spherical;
-    const char* nodes_header;
-  } routes[] = {
-      {"node file", false, false, "#   node              x              y              z"},
-      {"structure", true, false,
-       "#   node model chain residue number atom         x         y         z"},
-      {"spherical", true, true,
-       "#   node model chain residue number atom         x         y         z"},
-  };
-  for (const Route& route : routes) {
+  for (const Route& route : kRoutes) {
     SCOPED_TRACE(route.name);
     for (const bool with_modes : {false, true}) {
       AnmDir d;
-      d.list({"ubq1"});
-      d.params("15", "1");
-      if (route.structure) {
-        d.write("PDB Nodes Atoms.inp", " CA \n====\n");
-        ts::copy_file(ts::data("pdb1ubi_ca.pdb"), d.file("ubq1.pdb"));
-      } else {
-        ts::copy_file(std::string(EXAMPLES_DIR) + "/anm/ca76.xyz", d.file("ubq1.xyz"));
-      }
-      if (route.spherical) {
-        d.example("spherical_pertubation.inp");
-        d.example("Amino Acids List.inp");
-      }
+      route_inputs(d, route);
       if (with_modes) d.write("Normal_Modes.inp", kModesInput);
       const auto r = d.run();
       ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -124,6 +133,52 @@ TEST(ModesStage, EveryRouteWritesTheModesAndTheFileAloneDecides) {
   EXPECT_EQ(pdb[1], "MODEL        1");
   // Frame 1 is the structure itself.
   EXPECT_EQ(pdb[2], "ATOM      1  CA  MET A   1      26.381  25.361   2.894  1.00  9.58           C");
+}
+
+// Records 9 and 10 of "Normal_Modes.inp" say whether the Hessian file is
+// written.  Left out (the file ending after record 8, with or without its
+// line feed) or 1, the run is today's; 0 leaves no Hessian file (not even an
+// earlier run's) and changes nothing else: console, log and every modes
+// output are those of the run with it.
+TEST(ModesStage, TheHessianFileSwitchLeavesOutTheFileAndNothingElse) {
+  const std::string eight = kModesInput;
+  struct Variant {
+    const char* name;
+    std::string input;
+    bool hessian;
+  } variants[] = {
+      {"eight records", eight, true},
+      {"eight records, no last line feed", eight.substr(0, eight.size() - 1), true},
+      {"record 10 is 1", eight + "Write the Hessian file (1) or not (0)\n1\n", true},
+      {"record 10 is 0", eight + "Write the Hessian file (1) or not (0)\n0", false},
+  };
+  const std::string kLogs[] = {"ubq1_Hessian.log", "ubq1_Hessian XYZ.log"};
+  for (const Route& route : kRoutes) {
+    SCOPED_TRACE(route.name);
+    std::vector<std::string> first;
+    for (const Variant& v : variants) {
+      SCOPED_TRACE(v.name);
+      AnmDir d;
+      route_inputs(d, route);
+      d.write("Normal_Modes.inp", v.input);
+      d.write("ubq1_Hessian.dat", "an earlier run's\n");
+      const auto r = d.run();
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(d.has("ubq1_Hessian.dat"), v.hessian);
+      std::vector<std::string> files{r.out, r.err};
+      for (const std::string& log : kLogs) files.push_back(d.has(log) ? d.read(log) : "absent");
+      for (const char* suffix : kOutputs) files.push_back(d.read(std::string("ubq1") + suffix));
+      if (first.empty()) {
+        first = files;
+        first.push_back(d.read("ubq1_Hessian.dat"));
+        EXPECT_NE(first.back(), "an earlier run's\n");
+        continue;
+      }
+      if (v.hessian) files.push_back(d.read("ubq1_Hessian.dat"));
+      ASSERT_EQ(files.size(), first.size() - (v.hessian ? 0 : 1));
+      for (std::size_t f = 0; f < files.size(); ++f) EXPECT_TRUE(files[f] == first[f]) << f;
+    }
+  }
 }
 
 // The modes of a network solved sparsely, its tables laid out on the worker
@@ -330,6 +385,11 @@ TEST(ModesStage, ParameterErrorsNameTheFileTheRecordAndTheValue) {
        "-0.200000E+01: use a value above 0, at most 1000"},
       {"k\n5\nm\n1\na\n1.0\nf\n1\n",
        "Error! The number of movie frames in [Normal_Modes.inp], record 8, is 1: use 2 to 9999"},
+      {"k\n5\nm\n1\na\n1.0\nf\n10\nh\n2\n",
+       "Error! The Hessian file switch in [Normal_Modes.inp], record 10, is 2: use 1 (write the "
+       "Hessian file) or 0 (do not)"},
+      {"k\n5\nm\n1\na\n1.0\nf\n10\n\n-1", "record 10, is -1: use 1"},
+      {"k\n5\nm\n1\na\n1.0\nf\n10\nh\nno\n", "Normal_Modes.inp"},
       {"k\n5\nm\n1\n", "Normal_Modes.inp"},
   };
   for (const Case& c : cases) {
