@@ -3,10 +3,10 @@
 // that the movies are written on threads of their own).
 #include <cstdint>
 
+#include "anm/Modes_Stage.hpp"
 #include "anm/anm.hpp"
 #include "common/Threads.hpp"
 #include "fuzz_support.hpp"
-#include "modes/Modes_Stage.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fz::setup();
@@ -23,7 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const modes::StageParameters p = modes::read_parameters();
     // Many movie frames only take time: every frame is laid out as those of
     // a short movie are.
-    if (int64_t{p.frames} * p.movies <= 400) anm::hessian_xyz("five", 15.0f, 1.0f);
+    if (int64_t{p.frames} * p.movies > 400) return;
+    anm::BatchParameters batch;
+    batch.cutoff = 15.0f;
+    batch.force_constant = 1.0f;
+    batch.modes = p;
+    anm::structure_pipeline(names::Identifier("five"), anm::node_file_route(), batch);
   });
   return 0;
 }
