@@ -237,15 +237,13 @@ std::string output_problem(const StageParameters& p, const std::vector<double>& 
 
 Solution prepare_stage(const StageParameters& p, const std::vector<double>& x,
                        const std::vector<double>& y, const std::vector<double>& z,
-                       const std::vector<int64_t>& start, const std::vector<int32_t>& index,
-                       const std::vector<NodeLabel>* labels) {
-  (void)start;
+                       int64_t entries, const std::vector<NodeLabel>* labels) {
   Solution s;
   s.prepared = true;
   s.parameters = p;
   const auto n = static_cast<int64_t>(x.size());
   s.failure = output_problem(s.parameters, x, y, z, labels);
-  s.cost = solution_cost(n, static_cast<int64_t>(index.size()), s.parameters.modes);
+  s.cost = solution_cost(n, entries, s.parameters.modes);
   const double limit = memory_limit();
   if (s.failure.empty() && s.cost.bytes > limit)
     s.failure = rec::join({"the solution of ", int_text(s.parameters.modes), " modes of ",
@@ -300,7 +298,7 @@ bool modes_stage(const names::Identifier& id, const StageParameters& p,
                  const std::vector<double>& z, const std::vector<double>& w,
                  const std::vector<int64_t>& start, const std::vector<int32_t>& index,
                  float force_constant, const std::vector<NodeLabel>* labels, Solution solution) {
-  if (!solution.prepared) solution = prepare_stage(p, x, y, z, start, index, labels);
+  if (!solution.prepared) solution = prepare_stage(p, x, y, z, static_cast<int64_t>(index.size()), labels);
   // Outputs of an earlier run must not pass for this run's when it fails or
   // writes fewer movies.
   remove_outputs(id);

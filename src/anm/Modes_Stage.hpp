@@ -79,9 +79,10 @@ double memory_limit();
 // Checks for the parameters `p`, before anything is solved or written, that
 // the stage's outputs keep within their bounds (the movies' size, the node
 // table's columns) and that the solution fits in memory; never throws.
-Solution prepare_stage(const StageParameters& p, const std::vector<double>& x, const std::vector<double>& y,
-                       const std::vector<double>& z, const std::vector<int64_t>& start,
-                       const std::vector<int32_t>& index, const std::vector<NodeLabel>* labels);
+// `entries` is the size of the contact lists (each pair from both ends).
+Solution prepare_stage(const StageParameters& p, const std::vector<double>& x,
+                       const std::vector<double>& y, const std::vector<double>& z,
+                       int64_t entries, const std::vector<NodeLabel>* labels);
 // Solves the prepared network of the nodes x, y, z with the weights w, the
 // contact lists of the Hessian just built (see network_modes) and the force
 // constant.  Writes nothing and throws nothing.

@@ -24,8 +24,9 @@ Outcome structure_pipeline(const names::Identifier& id, const Route& route,
   BesideWriting beside;
   if (p.modes)
     beside = [&](const Contacts& c) -> std::function<void()> {
-      solution = modes::prepare_stage(*p.modes, x, y, z, c.start, c.index, labels);
-      if (!modes::solves_beside(solution, static_cast<int64_t>(c.index.size()))) return {};
+      const auto entries = static_cast<int64_t>(c.index.size());
+      solution = modes::prepare_stage(*p.modes, x, y, z, entries, labels);
+      if (!modes::solves_beside(solution, entries)) return {};
       return [&] {
         modes::solve_stage(solution, x, y, z, w, contacts.start, contacts.index, p.force_constant);
       };
