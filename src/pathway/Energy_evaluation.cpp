@@ -152,20 +152,23 @@ bool contact_pairs(int32_t n, const float* first, const float* last, float cutof
   return true;
 }
 
-void network_energies(const EnergyParameters& p, int32_t n, int32_t m,
-                      const Intermediates& intermediates, std::vector<float>& eng1,
-                      std::vector<float>& eng2) {
-  const std::size_t nn = static_cast<std::size_t>(n);
-  const std::size_t w = 3 * nn;
-  const float* a = intermediates.data();
-  const float* b = intermediates.data() + static_cast<std::size_t>(m - 1) * w;
-  const float cutoff = p.cutoff;
-  const float half_spring = 0.5f * p.spring;
-  eng1.assign(static_cast<std::size_t>(m), 0.0f);
-  eng2.assign(static_cast<std::size_t>(m), 0.0f);
+EndNetworks::EndNetworks(const EnergyParameters& p, int32_t n, const float* first,
+                         const float* last)
+    : n_(n), first_(first), last_(last), cutoff_(p.cutoff), half_spring_(0.5f * p.spring),
+      pairs_(), listed_(contact_pairs(n, first, last, p.cutoff, pairs_)) {}
 
-  ContactPairs pairs;
-  if (contact_pairs(n, a, b, cutoff, pairs)) {
+std::size_t EndNetworks::work() const {
+  const std::size_t nn = static_cast<std::size_t>(n_);
+  return listed_ ? pairs_.j.size() : nn * nn / 2;
+}
+
+void EndNetworks::sum(const float* steps, std::size_t first, std::size_t last, float* eng1,
+                      float* eng2) const {
+  const std::size_t nn = static_cast<std::size_t>(n_);
+  const std::size_t w = 3 * nn;
+  const float cutoff = cutoff_;
+  const float half_spring = half_spring_;
+  if (listed_) {
     // Eight steps at a time, one to a lane: their coordinates are
     // interleaved node by node (x of the eight steps, then y, then z), so
     // that every operation of the pair loop acts on the eight steps at once,
@@ -174,68 +177,87 @@ void network_energies(const EnergyParameters& p, int32_t n, int32_t m,
     // +0.0 to a sum that starts at +0.0 changes no bit of it, so each sum is
     // that of its network's terms in pair order.
     constexpr std::size_t L = 8;
-    const std::size_t np = pairs.j.size();
-    const int32_t* pi = pairs.i.data();
-    const int32_t* pj = pairs.j.data();
-    const float* da = pairs.d_first.data();
-    const float* db = pairs.d_last.data();
-    for_each_step(m, np, [&](std::size_t first, std::size_t last) {
-      // Reused by the chunks a thread makes: no allocation a chunk.
-      thread_local std::vector<float> lanes;
-      lanes.resize(3 * L * nn);
-      for (std::size_t s0 = first; s0 < last; s0 += L) {
-        // Lanes past the last step repeat it; their sums are not kept.
+    const std::size_t np = pairs_.j.size();
+    const int32_t* pi = pairs_.i.data();
+    const int32_t* pj = pairs_.j.data();
+    const float* da = pairs_.d_first.data();
+    const float* db = pairs_.d_last.data();
+    // Reused by the chunks a thread makes: no allocation a chunk.
+    thread_local std::vector<float> lanes;
+    lanes.resize(3 * L * nn);
+    for (std::size_t s0 = first; s0 < last; s0 += L) {
+      // Lanes past the last step repeat it; their sums are not kept.
+      for (std::size_t g = 0; g < L; ++g) {
+        const float* ps = steps + std::min(s0 + g, last - 1) * w;
+        for (std::size_t k = 0; k < nn; ++k)
+          for (std::size_t c = 0; c < 3; ++c) lanes[(3 * k + c) * L + g] = ps[c * nn + k];
+      }
+      float e1[L] = {}, e2[L] = {};
+      for (std::size_t q = 0; q < np; ++q) {
+        const float* ti = lanes.data() + 3 * L * static_cast<std::size_t>(pi[q]);
+        const float* tj = lanes.data() + 3 * L * static_cast<std::size_t>(pj[q]);
+        const float d1 = da[q], d2 = db[q];
+        const bool keep1 = d1 <= cutoff, keep2 = d2 <= cutoff;
         for (std::size_t g = 0; g < L; ++g) {
-          const float* ps = intermediates.data() + std::min(s0 + g, last - 1) * w;
-          for (std::size_t k = 0; k < nn; ++k)
-            for (std::size_t c = 0; c < 3; ++c) lanes[(3 * k + c) * L + g] = ps[c * nn + k];
-        }
-        float e1[L] = {}, e2[L] = {};
-        for (std::size_t q = 0; q < np; ++q) {
-          const float* ti = lanes.data() + 3 * L * static_cast<std::size_t>(pi[q]);
-          const float* tj = lanes.data() + 3 * L * static_cast<std::size_t>(pj[q]);
-          const float d1 = da[q], d2 = db[q];
-          const bool keep1 = d1 <= cutoff, keep2 = d2 <= cutoff;
-          for (std::size_t g = 0; g < L; ++g) {
-            const float dx = ti[g] - tj[g], dy = ti[L + g] - tj[L + g], dz = ti[2 * L + g] - tj[2 * L + g];
-            const float d = std::sqrt((dy * dy + dx * dx) + dz * dz);
-            const float u = d - d1, v = d - d2;
-            const float t1 = u * u * half_spring, t2 = v * v * half_spring;
-            e1[g] += keep1 ? t1 : 0.0f;
-            e2[g] += keep2 ? t2 : 0.0f;
-          }
-        }
-        for (std::size_t g = 0; g < L && s0 + g < last; ++g) {
-          eng1[s0 + g] = e1[g];
-          eng2[s0 + g] = e2[g];
+          const float dx = ti[g] - tj[g], dy = ti[L + g] - tj[L + g], dz = ti[2 * L + g] - tj[2 * L + g];
+          const float d = std::sqrt((dy * dy + dx * dx) + dz * dz);
+          const float u = d - d1, v = d - d2;
+          const float t1 = u * u * half_spring, t2 = v * v * half_spring;
+          e1[g] += keep1 ? t1 : 0.0f;
+          e2[g] += keep2 ? t2 : 0.0f;
         }
       }
-    });
+      for (std::size_t g = 0; g < L && s0 + g < last; ++g) {
+        eng1[s0 + g] = e1[g];
+        eng2[s0 + g] = e2[g];
+      }
+    }
     return;
   }
   // Every pair, the end distances recomputed for every step.
-  for_each_step(m, nn * nn / 2, [&](std::size_t first, std::size_t last) {
-    for (std::size_t s = first; s < last; ++s) {
-      const float* ps = intermediates.data() + s * w;
-      float e1 = 0.0f, e2 = 0.0f;
-      for (std::size_t i = 0; i + 1 < nn; ++i)
-        for (std::size_t j = i + 1; j < nn; ++j) {
-          const float d = node_distance(ps, nn, i, j);
-          const float da = node_distance(a, nn, i, j);
-          const float db = node_distance(b, nn, i, j);
-          if (da <= cutoff) {
-            const float t = d - da;
-            e1 += t * t * half_spring;
-          }
-          if (db <= cutoff) {
-            const float t = d - db;
-            e2 += t * t * half_spring;
-          }
+  const float* a = first_;
+  const float* b = last_;
+  for (std::size_t s = first; s < last; ++s) {
+    const float* ps = steps + s * w;
+    float e1 = 0.0f, e2 = 0.0f;
+    for (std::size_t i = 0; i + 1 < nn; ++i)
+      for (std::size_t j = i + 1; j < nn; ++j) {
+        const float d = node_distance(ps, nn, i, j);
+        const float da = node_distance(a, nn, i, j);
+        const float db = node_distance(b, nn, i, j);
+        if (da <= cutoff) {
+          const float t = d - da;
+          e1 += t * t * half_spring;
         }
-      eng1[s] = e1;
-      eng2[s] = e2;
-    }
+        if (db <= cutoff) {
+          const float t = d - db;
+          e2 += t * t * half_spring;
+        }
+      }
+    eng1[s] = e1;
+    eng2[s] = e2;
+  }
+}
+
+void network_energies(const EnergyParameters& p, int32_t n, int32_t m,
+                      const Intermediates& intermediates, std::vector<float>& eng1,
+                      std::vector<float>& eng2) {
+  const std::size_t w = 3 * static_cast<std::size_t>(n);
+  eng1.assign(static_cast<std::size_t>(m), 0.0f);
+  eng2.assign(static_cast<std::size_t>(m), 0.0f);
+  const EndNetworks networks(p, n, intermediates.data(),
+                             intermediates.data() + static_cast<std::size_t>(m - 1) * w);
+  for_each_step(m, networks.work(), [&](std::size_t first, std::size_t last) {
+    networks.sum(intermediates.data(), first, last, eng1.data(), eng2.data());
   });
+}
+
+float progress_rate(int32_t n, const float* ps, const float* first, const float* d, float norm,
+                    float* disp) {
+  const std::size_t w = 3 * static_cast<std::size_t>(n);
+  for (std::size_t q = 0; q < w; ++q) disp[q] = ps[q] - first[q];
+  // Coinciding end steps have no line to progress along: Rate 0.
+  return norm == 0.0f ? 0.0f : geometry::dot_product(disp, d, n) / norm;
 }
 
 void energy_table(const EnergyParameters& p, int32_t n, int32_t m,
@@ -251,12 +273,8 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
   const std::size_t mm = static_cast<std::size_t>(m);
 
   table.energy.assign(mm, 0.0f);
-  for (std::size_t s = 0; s < mm; ++s) {
-    const float e1 = table.eng1[s];
-    const float e2 = table.eng2[s] - p.offset;
-    const float t = e1 - e2;
-    table.energy[s] = 0.5f * ((e1 + e2) - std::sqrt(t * t + p.coupling * (4.0f * p.coupling)));
-  }
+  for (std::size_t s = 0; s < mm; ++s)
+    table.energy[s] = two_state_energy(p, table.eng1[s], table.eng2[s]);
 
   const float* a = intermediates.data();
   const float* b = intermediates.data() + (mm - 1) * w;
@@ -268,9 +286,7 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
   threads::parallel_chunks(mm, [&](std::size_t s) {
     std::vector<float> disp(w), line(w);
     const float* ps = intermediates.data() + s * w;
-    for (std::size_t q = 0; q < w; ++q) disp[q] = ps[q] - a[q];
-    // Coinciding end steps have no line to progress along: Rate 0.
-    const float rate = norm == 0.0f ? 0.0f : geometry::dot_product(disp.data(), d.data(), n) / norm;
+    const float rate = progress_rate(n, ps, a, d.data(), norm, disp.data());
     for (std::size_t q = 0; q < w; ++q) line[q] = rate * d[q] + a[q];
     table.rate[s] = rate;
     table.diversity[s] = geometry::rmsd(n, line.data(), ps);

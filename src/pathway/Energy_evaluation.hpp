@@ -48,6 +48,54 @@ inline float node_distance(const float* p, std::size_t n, std::size_t i, std::si
 bool contact_pairs(int32_t n, const float* first, const float* last, float cutoff,
                    ContactPairs& pairs);
 
+// The networks of the first and the last step of a pathway, found once:
+// Eng1 and Eng2 of any structure of its n nodes, each summed with the
+// operations and in the order of network_energies (below), so that a
+// structure gets the same bits whichever way it is scored.
+class EndNetworks {
+ public:
+  // `first` and `last`: the end structures (coordinate sets of n nodes),
+  // which must outlive the object.
+  EndNetworks(const EnergyParameters& p, int32_t n, const float* first, const float* last);
+
+  // Eng1 and Eng2 of the structures first .. last - 1 of `steps` (3n
+  // values each) into eng1[s] and eng2[s]; one thread.
+  void sum(const float* steps, std::size_t first, std::size_t last, float* eng1,
+           float* eng2) const;
+  // The operations a structure takes, roughly.
+  std::size_t work() const;
+
+ private:
+  int32_t n_;
+  const float* first_;
+  const float* last_;
+  float cutoff_, half_spring_;
+  ContactPairs pairs_;  // before listed_, whose initialiser fills it
+  bool listed_;         // the pairs are listed (else every pair is visited)
+};
+
+// The two-state energy of a structure from its Eng1 and Eng2: the lower
+// eigenvalue of the matrix with diagonal e1 = Eng1, e2 = Eng2 - Delta and
+// off-diagonal epsilon.
+inline float two_state_energy(const EnergyParameters& p, float eng1, float eng2) {
+  const float e1 = eng1;
+  const float e2 = eng2 - p.offset;
+  const float t = e1 - e2;
+  return 0.5f * ((e1 + e2) - std::sqrt(t * t + p.coupling * (4.0f * p.coupling)));
+}
+
+// How far the two end energies lie apart: e1 - e2 of two_state_energy,
+// below 0 on the first structure's side of their crossing.
+inline float end_energy_difference(const EnergyParameters& p, float eng1, float eng2) {
+  return eng1 - (eng2 - p.offset);
+}
+
+// The progress of structure `ps` along the line from `first` by `d` (the
+// last step minus the first), `norm` = d . d: the Rate column.  `disp` is
+// scratch of 3n values.
+float progress_rate(int32_t n, const float* ps, const float* first, const float* d, float norm,
+                    float* disp);
+
 // Eng1 and Eng2 of every step: the sums over all pairs i < j, in (i, j)
 // order, of (d - dA)^2 * (0.5 gamma) for dA <= cutoff and of
 // (d - dB)^2 * (0.5 gamma) for dB <= cutoff.

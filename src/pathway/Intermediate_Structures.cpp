@@ -34,36 +34,74 @@ int64_t planned_steps(int32_t iteration_count, float rmsd_interval, const RmsdTa
   return total < kTooManySteps ? total : kTooManySteps;
 }
 
+void path_pieces(int32_t iteration_count, float rmsd_interval, const CoordSet& nodes_a,
+                 const CoordSet& nodes_b, const Deformations& deform_a,
+                 const Deformations& deform_b, const RmsdTable& rmsd_table, PathPieces& path) {
+  const std::size_t w = nodes_a.size();
+  path.width = w;
+  path.pieces.clear();
+  build_deformed(iteration_count, nodes_a, deform_a, path.deformed_a);
+  build_deformed(iteration_count, nodes_b, deform_b, path.deformed_b);
+  const float* last_a = path.deformed_a.data() + static_cast<std::size_t>(iteration_count) * w;
+  const float* last_b = path.deformed_b.data() + static_cast<std::size_t>(iteration_count) * w;
+  auto at = [w](const auto& v, int32_t i) { return v.data() + static_cast<std::size_t>(i) * w; };
+
+  // The first structure's deformations, in order, from step 0.
+  int64_t pos = 0;
+  for (int32_t i = 1; i <= iteration_count; ++i) {
+    const int64_t n = substeps(rmsd_table[static_cast<std::size_t>(i)][0], rmsd_interval);
+    path.pieces.push_back({at(deform_a, i - 1), at(path.deformed_a, i - 1), n, pos, true, false});
+    pos += n;
+  }
+  // The gap, from the deformed end of the first structure to that of the
+  // second, its far end included.
+  path.gap_vector.resize(w);
+  for (std::size_t q = 0; q < w; ++q) path.gap_vector[q] = last_b[q] - last_a[q];
+  const int64_t gap_n = substeps(rmsd_table[0][1], rmsd_interval);
+  path.pieces.push_back({path.gap_vector.data(), last_a, gap_n, pos, true, true});
+  pos += gap_n + 1;
+  // The second structure's deformations, reversed: its structure 1 is the
+  // last step, and so on backwards.
+  pos += deformation_steps(iteration_count, rmsd_interval, rmsd_table, 1) - 1;
+  for (int32_t i = 1; i <= iteration_count; ++i) {
+    const int64_t n = substeps(rmsd_table[static_cast<std::size_t>(i)][1], rmsd_interval);
+    path.pieces.push_back({at(deform_b, i - 1), at(path.deformed_b, i - 1), n, pos, false, false});
+    pos -= n;
+  }
+}
+
 namespace {
 
-// Whether a piece ends with its far end (c = n) or just before it.
-enum class FarEnd : uint8_t { included, excluded };
-
-// Adds the n + 1 (FarEnd::included) or n structures f * d + base, f = c / n,
-// of one piece to the steps from position `pos` on, `dir` = +1 or -1 apart.
-void piece(std::size_t w, int64_t n, FarEnd far_end, const float* d, const float* base,
-           Intermediates& out, int64_t& pos, int64_t dir) {
-  const int64_t last = far_end == FarEnd::included ? n : n - 1;
-  const int64_t start = pos;
-  threads::parallel_chunks(static_cast<std::size_t>(last + 1), [&](std::size_t uc) {
-    const auto c = static_cast<int64_t>(uc);
-    const float f = static_cast<float>(c) / static_cast<float>(n);
-    float* step = out.data() + static_cast<std::size_t>(start + c * dir) * w;
-    for (std::size_t q = 0; q < w; ++q) step[q] = f * d[q] + base[q];
-  });
-  pos = start + (last + 1) * dir;
+// The fraction c / n of a piece, in 4-byte reals; `t` of the way on to
+// c + 1.
+float fraction(int64_t c, float t, int64_t n) {
+  return (static_cast<float>(c) + t) / static_cast<float>(n);
 }
 
 }  // namespace
+
+void path_point(const PathPieces& path, int64_t s, float t, float* out) {
+  // The piece that holds both steps: a backward piece holding step s + 1
+  // (whose c + 1 is step s), else the forward piece holding step s.
+  const PathPieces::Piece* hold = nullptr;
+  float f = 0.0f;
+  for (const PathPieces::Piece& p : path.pieces) {
+    const int64_t c = p.forward ? s - p.first : p.first - (s + 1);
+    if (c < 0 || c > (p.far_end ? p.n : p.n - 1)) continue;
+    if (p.forward && hold) continue;  // a backward piece takes precedence
+    hold = &p;
+    f = p.forward ? fraction(c, t, p.n) : fraction(c, 1.0f - t, p.n);
+    if (!p.forward) break;
+  }
+  if (!hold) return;
+  for (std::size_t q = 0; q < path.width; ++q) out[q] = f * hold->d[q] + hold->base[q];
+}
 
 void interstru(int32_t iteration_count, int32_t step_count, float rmsd_interval,
                const CoordSet& nodes_a, const CoordSet& nodes_b,
                const Deformations& deform_a, const Deformations& deform_b,
                const RmsdTable& rmsd_table, Intermediates& intermediates) {
   const std::size_t w = nodes_a.size();
-  std::vector<float> deformed_a, deformed_b;
-  build_deformed(iteration_count, nodes_a, deform_a, deformed_a);
-  build_deformed(iteration_count, nodes_b, deform_b, deformed_b);
 
   // The counts of the three phases, by the rule of the step planning.
   const int64_t a_count = deformation_steps(iteration_count, rmsd_interval, rmsd_table, 0);
@@ -85,27 +123,19 @@ void interstru(int32_t iteration_count, int32_t step_count, float rmsd_interval,
   // computes it.
   Intermediates().swap(intermediates);
   intermediates.resize(w * static_cast<std::size_t>(step_count));
-  const float* last_a = deformed_a.data() + static_cast<std::size_t>(iteration_count) * w;
-  const float* last_b = deformed_b.data() + static_cast<std::size_t>(iteration_count) * w;
-
-  // Phase A, in order, from position 0.
-  int64_t pos = 0;
-  for (int32_t i = 1; i <= iteration_count; ++i)
-    piece(w, substeps(rmsd_table[i][0], rmsd_interval), FarEnd::excluded,
-          deform_a.data() + static_cast<std::size_t>(i - 1) * w,
-          deformed_a.data() + static_cast<std::size_t>(i - 1) * w, intermediates, pos, 1);
-
-  // The gap, from the deformed end of the first structure to that of the second.
-  std::vector<float> gap_vector(w);
-  for (std::size_t q = 0; q < w; ++q) gap_vector[q] = last_b[q] - last_a[q];
-  piece(w, gap_n, FarEnd::included, gap_vector.data(), last_a, intermediates, pos, 1);
-
-  // Phase B, reversed: its structure 1 is the last step, and so on backwards.
-  pos = step_count - 1;
-  for (int32_t i = 1; i <= iteration_count; ++i)
-    piece(w, substeps(rmsd_table[i][1], rmsd_interval), FarEnd::excluded,
-          deform_b.data() + static_cast<std::size_t>(i - 1) * w,
-          deformed_b.data() + static_cast<std::size_t>(i - 1) * w, intermediates, pos, -1);
+  PathPieces path;
+  path_pieces(iteration_count, rmsd_interval, nodes_a, nodes_b, deform_a, deform_b, rmsd_table,
+              path);
+  for (const PathPieces::Piece& p : path.pieces) {
+    const int64_t last = p.far_end ? p.n : p.n - 1;
+    threads::parallel_chunks(static_cast<std::size_t>(last + 1), [&](std::size_t uc) {
+      const auto c = static_cast<int64_t>(uc);
+      const float f = fraction(c, 0.0f, p.n);
+      float* step =
+          intermediates.data() + static_cast<std::size_t>(p.first + (p.forward ? c : -c)) * w;
+      for (std::size_t q = 0; q < w; ++q) step[q] = f * p.d[q] + p.base[q];
+    });
+  }
 
   static const std::string dashes = "|--------------------------------------------|";
   con.write("(A)", {blank29});
