@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "common/Math_Subroutine.hpp"
@@ -60,13 +61,16 @@ std::string stroke(const Series& s) {
 
 }  // namespace
 
-std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view pair) {
+std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view pair,
+                       const TransitionMark* transition) {
   const std::size_t m = table.energy.size();
   const Series series[] = {
       {&table.eng1, "#1f77b4", "1.5", "6 3", "Eng1 (first-step network)"},
       {&table.eng2, "#ff7f0e", "1.5", "2 2", "Eng2 (last-step network)"},
       {&table.energy, "#111111", "2.5", "", "Energy (two-state)"},
-      {nullptr, "#d62728", "1.5", "4 3", "top-energy step"}};
+      {nullptr, "#d62728", "1.5", "4 3", "top-energy step"},
+      {nullptr, "#9467bd", "1.5", "1 3", "transition state"}};
+  const std::size_t legend_count = transition ? 5 : 4;
 
   // The value range of every finite value drawn.
   double lo = INFINITY, hi = -INFINITY;
@@ -77,6 +81,10 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
       lo = std::min(lo, static_cast<double>(v));
       hi = std::max(hi, static_cast<double>(v));
     }
+  }
+  if (transition && std::isfinite(transition->energy)) {
+    lo = std::min(lo, static_cast<double>(transition->energy));
+    hi = std::max(hi, static_cast<double>(transition->energy));
   }
   if (!(lo <= hi)) lo = hi = 0.0;
   const Axis ya = make_axis(lo, hi, 8);
@@ -183,9 +191,29 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
           std::isfinite(e) ? rec::join({" (", plots::tick_label(e, 0.001), ")"}) : std::string(), "</text>"});
   }
 
+  // The transition state: a dotted vertical line, a diamond on the profile,
+  // a label below the top step's.
+  if (transition) {
+    const double at = transition->position;
+    const float e = transition->energy;
+    const std::string x = num(px(at));
+    line({"<line x1=\"", x, "\" y1=\"", num(kTop), "\" x2=\"", x, "\" y2=\"", num(kBottom), "\"",
+          stroke(series[4]), "/>"});
+    if (std::isfinite(e)) {
+      const double cx = px(at), cy = py(e);
+      line({"<path d=\"M", num(cx), " ", num(cy - 6), " L", num(cx + 6), " ", num(cy), " L", num(cx),
+            " ", num(cy + 6), " L", num(cx - 6), " ", num(cy), " Z\" fill=\"#9467bd\"/>"});
+    }
+    const bool right_half = px(at) > (kLeft + kRight) / 2;
+    line({"<text x=\"", num(px(at) + (right_half ? -6 : 6)), "\" y=\"", num(kTop + 34),
+          "\" fill=\"#9467bd\" text-anchor=\"", right_half ? "end" : "start",
+          "\">transition state",
+          std::isfinite(e) ? rec::join({" (", plots::tick_label(e, 0.001), ")"}) : std::string(), "</text>"});
+  }
+
   // Legend, right of the plot.
   double ly = kTop + 10;
-  for (const Series& s : series) {
+  for (const Series& s : std::span(series, legend_count)) {
     const std::string y = num(ly);
     line({"<line x1=\"", num(kLegendX), "\" y1=\"", y, "\" x2=\"", num(kLegendX + 28), "\" y2=\"", y,
           "\"", stroke(s), "/>"});
@@ -198,12 +226,13 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
 }
 
 void energy_plot(const std::string& first_id, const std::string& second_id,
-                 int32_t iteration_count, const EnergyTable& table) {
+                 int32_t iteration_count, const EnergyTable& table,
+                 const TransitionMark* transition) {
   int32_t top = 1;
   float top_energy = 0.0f;
   top_step(table.energy, top, top_energy);
   rec::OutFile out(names::energy_file(first_id, second_id, iteration_count, ".svg"));
-  out.append_records(energy_svg(table, top, names::pair(first_id, second_id)));
+  out.append_records(energy_svg(table, top, names::pair(first_id, second_id), transition));
   out.close();
 }
 

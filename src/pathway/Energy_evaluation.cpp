@@ -307,13 +307,14 @@ void format_energy_table(const EnergyTable& table, std::string& out) {
 }
 
 void energyevaluating(const std::string& first_id, const std::string& second_id,
-                      int32_t iteration_count, EnergyTable& table, std::vector<float>& step_energies) {
+                      int32_t iteration_count, EnergyTable& table, std::vector<float>& step_energies,
+                      const TransitionMark* transition) {
   rec::OutFile out(names::energy_file(first_id, second_id, iteration_count, ".dat"));
   std::string text;
   format_energy_table(table, text);
   out.append_records(text);
   out.close();
-  energy_plot(first_id, second_id, iteration_count, table);
+  energy_plot(first_id, second_id, iteration_count, table, transition);
   step_energies = std::move(table.energy);
 }
 

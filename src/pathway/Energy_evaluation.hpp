@@ -115,16 +115,21 @@ void finish_energy_table(const EnergyParameters& p, int32_t n, int32_t m,
 // Appends the heading and the rows of the table file to `out`.
 void format_energy_table(const EnergyTable& table, std::string& out);
 
+struct TransitionMark;
+
 // Writes the table that energy_table has made as
-// "[id1-id2]_Energy Evaluation[NN].dat" with its plot, and moves its energy
-// column (step_count values) into `step_energies`.
+// "[id1-id2]_Energy Evaluation[NN].dat" with its plot (the transition state
+// marked when given), and moves its energy column (step_count values) into
+// `step_energies`.
 void energyevaluating(const std::string& first_id, const std::string& second_id,
-                      int32_t iteration_count, EnergyTable& table, std::vector<float>& step_energies);
+                      int32_t iteration_count, EnergyTable& table, std::vector<float>& step_energies,
+                      const TransitionMark* transition = nullptr);
 // The same under a name that says what it does.
 inline void write_energy_evaluation(const std::string& first_id, const std::string& second_id,
                                     int32_t iteration_count, EnergyTable& table,
-                                    std::vector<float>& step_energies) {
-  energyevaluating(first_id, second_id, iteration_count, table, step_energies);
+                                    std::vector<float>& step_energies,
+                                    const TransitionMark* transition = nullptr) {
+  energyevaluating(first_id, second_id, iteration_count, table, step_energies, transition);
 }
 
 }  // namespace tp

@@ -18,6 +18,8 @@
 #include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/Program_Usage.hpp"
 #include "pathway/TopEnergyStructure.hpp"
+#include "pathway/Transition_State.hpp"
+#include "pathway/Energy_Plot.hpp"
 #include "pathway/Transition_PyMOL.hpp"
 
 namespace tp {
@@ -133,7 +135,7 @@ void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_tabl
   con.write("(A,I6)", {"The steps in the transition pathway will be : ", step_count});
 }
 
-// The five output files of the pair, removed before the output stages: a run
+// The output files of the pair, removed before the output stages: a run
 // that stops part-way through them (a missing "Energy_Function.inp", say)
 // must not leave an earlier run's files beside its own.
 static void remove_outputs(const std::string& first_id, const std::string& second_id,
@@ -143,7 +145,9 @@ static void remove_outputs(const std::string& first_id, const std::string& secon
         names::pair_file(first_id, second_id, "_Transition Trajectory.pml"),
         names::energy_file(first_id, second_id, iteration_count, ".dat"),
         names::energy_file(first_id, second_id, iteration_count, ".svg"),
-        names::pair_file(first_id, second_id, "_TopEngStruc.pdb")})
+        names::energy_file(first_id, second_id, iteration_count, ".log"),
+        names::pair_file(first_id, second_id, "_TopEngStruc.pdb"),
+        names::pair_file(first_id, second_id, "_Transition_State.pdb")})
     rec::remove_output(name);
 }
 
@@ -249,9 +253,21 @@ void transition_pathway(Confirmation how) try {
       });
   transpymol(p.first_id, p.second_id, step_count);
   if (energy_failure) std::rethrow_exception(energy_failure);
+  // The transition state, bisected on the pieces the steps were cut from.
+  TransitionState ts;
+  {
+    PathPieces path;
+    path_pieces(p.iteration_count, p.rmsd_interval, nodes_a, nodes_b, deform_a, deform_b,
+                rmsd_table, path);
+    find_transition_state(energy, common_count, step_count, intermediates, table, path, ts);
+  }
+  const TransitionMark mark{static_cast<double>(ts.step) + static_cast<double>(ts.way), ts.energy};
   std::vector<float> step_energies;
-  write_energy_evaluation(p.first_id, p.second_id, p.iteration_count, table, step_energies);
+  write_energy_evaluation(p.first_id, p.second_id, p.iteration_count, table, step_energies,
+                          ts.found ? &mark : nullptr);
   write_top_energy_structure(p.first_id, p.second_id, a, common_nodes, intermediates, step_energies);
+  write_transition_state(p.first_id, p.second_id, p.iteration_count, a, common_nodes,
+                         intermediates, step_energies, ts);
 
   // The normal end.
   rec::stop();
