@@ -22,7 +22,9 @@ const std::string kEnergy = pw::energy_function("1.0", "10.0", "0.05", "0.0");
 const char* const kOutputs[] = {"[ubq1-ubq3]_Transition Trajectory.pdb",
                                 "[ubq1-ubq3]_Transition Trajectory.pml",
                                 "[ubq1-ubq3]_Energy Evaluation[01].dat",
-                                "[ubq1-ubq3]_TopEngStruc.pdb"};
+                                "[ubq1-ubq3]_TopEngStruc.pdb",
+                                "[ubq1-ubq3]_Transition_State.pdb",
+                                "[ubq1-ubq3]_Energy Evaluation[01].log"};
 
 // A working directory with conformers 1 and 3 of 2K39 as ubq1 and ubq3.
 class PathwayRun : public testing::Test {
@@ -72,7 +74,7 @@ TEST_F(PathwayRun, StraightLineBetweenTwoConformers) {
   EXPECT_EQ(r.err, "Normal end.\n");
   compare("straight", r,
           {"ubq1_Sequence.dat", "ubq3_Sequence.dat", kOutputs[0], kOutputs[1], kOutputs[2],
-           kOutputs[3]});
+           kOutputs[3], kOutputs[4], kOutputs[5]});
 }
 
 TEST_F(PathwayRun, TwoDeformationIterations) {
@@ -81,7 +83,8 @@ TEST_F(PathwayRun, TwoDeformationIterations) {
   const ts::RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.err;
   compare("deform", r,
-          {kOutputs[0], kOutputs[1], "[ubq1-ubq3]_Energy Evaluation[02].dat", kOutputs[3]});
+          {kOutputs[0], kOutputs[1], "[ubq1-ubq3]_Energy Evaluation[02].dat", kOutputs[3],
+           kOutputs[4], "[ubq1-ubq3]_Energy Evaluation[02].log"});
 }
 
 TEST_F(PathwayRun, PartialOverlapAndMutation) {
@@ -93,7 +96,8 @@ TEST_F(PathwayRun, PartialOverlapAndMutation) {
   compare("mutant", r,
           {"ubq2_Sequence.dat", "[ubq1-ubq2]_Transition Trajectory.pdb",
            "[ubq1-ubq2]_Transition Trajectory.pml", "[ubq1-ubq2]_Energy Evaluation[01].dat",
-           "[ubq1-ubq2]_TopEngStruc.pdb"});
+           "[ubq1-ubq2]_TopEngStruc.pdb", "[ubq1-ubq2]_Transition_State.pdb",
+           "[ubq1-ubq2]_Energy Evaluation[01].log"});
   // Residues 1, 2 and 5 have no common node: their atoms are left out, and
   // the TER record still names GLY 10.
   const std::string first = dir.read("[ubq1-ubq2]_Transition Trajectory.pdb");
