@@ -201,8 +201,8 @@ std::string energy_svg(const EnergyTable& table, int32_t top, std::string_view p
           stroke(series[4]), "/>"});
     if (std::isfinite(e)) {
       const double cx = px(at), cy = py(e);
-      line({"<path d=\"M", num(cx), " ", num(cy - 6), " L", num(cx + 6), " ", num(cy), " L", num(cx),
-            " ", num(cy + 6), " L", num(cx - 6), " ", num(cy), " Z\" fill=\"#9467bd\"/>"});
+      line({"<polygon points=\"", num(cx), ",", num(cy - 6), " ", num(cx + 6), ",", num(cy), " ",
+            num(cx), ",", num(cy + 6), " ", num(cx - 6), ",", num(cy), "\" fill=\"#9467bd\"/>"});
     }
     const bool right_half = px(at) > (kLeft + kRight) / 2;
     line({"<text x=\"", num(px(at) + (right_half ? -6 : 6)), "\" y=\"", num(kTop + 34),

@@ -378,3 +378,20 @@ TEST_F(PathwayRun, BadInputsStopBeforeTheQuestionAndAnyOutput) {
   EXPECT_EQ(run("N\n").status, 0);
   for (const char* f : kOutputs) EXPECT_EQ(dir.read(f), "from an earlier run\n") << f;
 }
+
+TEST_F(PathwayRun, WithoutACrossingNoTransitionStateIsLeft) {
+  // The end state 5 below the start: its network's energy, less the offset,
+  // is below the first network's all the way, so the two never cross; an
+  // earlier run's transition state does not stay beside this run's files.
+  dir.write("Energy_Function.inp", pw::energy_function("1.0", "10.0", "0.05", "5.0"));
+  for (const char* f : kOutputs) dir.write(f, "from an earlier run\n");
+  const ts::RunResult r = run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(dir.has("[ubq1-ubq3]_Transition_State.pdb"));
+  const std::string none = " No transition state: the two end energies do not cross between two steps.\n";
+  EXPECT_NE(r.out.find(none + "   \n"), std::string::npos) << r.out;
+  const std::vector<std::string> log = ts::lines_of(dir.read("[ubq1-ubq3]_Energy Evaluation[01].log"));
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].rfind(" The top energy structure index :  ", 0), 0u) << log[0];
+  EXPECT_EQ(log[1] + "\n", none);
+}
