@@ -44,23 +44,35 @@ void LabelledFile::value(double& v, std::string_view what, double low, double hi
   if (!(v >= low && v <= high)) refuse(what, shown(v), range);
 }
 
-bool LabelledFile::optional_value(int32_t& v, std::string_view what, int32_t low, int32_t high,
-                                  std::string_view range) {
+bool LabelledFile::try_value(rec::Target target) {
   for (int k = 0; k < labels_; ++k) {
     const rec::Status s = kind_ == Labels::lines ? in_.try_read(rec::layout("(A)"), {rec::Target(label_, 120)})
                                                  : in_.try_list({rec::Target(label_, 120)});
     if (s == rec::Status::end) return false;
   }
-  int32_t read = 0;
-  const rec::Status s = in_.try_list({rec::Target(read)});
+  const rec::Status s = in_.try_list({target});
   if (s == rec::Status::end) return false;
   if (s == rec::Status::bad) {
     // Read the record again for the message of the fault.
     in_.backspace();
-    in_.list({rec::Target(read)});
+    in_.list({target});
   }
+  return true;
+}
+
+bool LabelledFile::optional_value(int32_t& v, std::string_view what, int32_t low, int32_t high,
+                                  std::string_view range) {
+  int32_t read = 0;
+  if (!try_value(rec::Target(read))) return false;
   v = read;
   if (!(v >= low && v <= high)) refuse(what, shown(v), range);
+  return true;
+}
+
+bool LabelledFile::optional_value(float& v) {
+  float read = 0.0f;
+  if (!try_value(rec::Target(read))) return false;
+  v = read;
   return true;
 }
 

@@ -46,6 +46,8 @@ class LabelledFile {
   // when the file ends before the value (in its labels or blank records).
   bool optional_value(int32_t& v, std::string_view what, int32_t low, int32_t high,
                       std::string_view range);
+  // A real the file may leave out, its range the caller's to check.
+  bool optional_value(float& v);
   // The labels, then the first `width` columns of the next record as text
   // (an "(Aw)" read), blank-padded to `width`.
   void text(std::string& s, std::size_t width);
@@ -60,6 +62,8 @@ class LabelledFile {
  private:
   void labels();
   void read_value(rec::Target target);
+  // The labels, then a value; false at the end of the file before it.
+  bool try_value(rec::Target target);
 
   rec::InFile in_;
   int labels_;

@@ -39,9 +39,9 @@ void check_existing(const std::vector<std::string>& ids, int32_t iteration_count
   for (const std::string& file : earlier) rec::remove_output(file);
 }
 
-void write_deformation(const std::string& file, const tp::CommonNodes& common_nodes,
-                       const pdb::Structure& labels, const std::vector<double>& step,
-                       tp::CoordSet& written) {
+void format_deformation(const std::string& file, const tp::CommonNodes& common_nodes,
+                        const pdb::Structure& labels, const std::vector<double>& step,
+                        std::string& records, tp::CoordSet& written) {
   // Columns of a deformation record (pathway reads the first four values
   // free-form; the node label after them is for the reader):
   //   1-6 node number I6   7-20 dx F14.6   21-34 dy F14.6   35-48 dz F14.6
@@ -50,7 +50,7 @@ void write_deformation(const std::string& file, const tp::CommonNodes& common_no
   static const rec::Format layout("(I6,3F14.6,2X,A1,I5,1X,A3,1X,A4)");
   const std::size_t n = common_nodes.size();
   written.assign(3 * n, 0.0f);
-  rec::OutFile out(file);  // under a temporary name until it is closed
+  records.clear();
   std::string text;
   for (std::size_t j = 0; j < n; ++j) {
     const pdb::NodeSite& s = common_nodes[j];
@@ -67,9 +67,23 @@ void write_deformation(const std::string& file, const tp::CommonNodes& common_no
       rec::stop_error(rec::join({"Error! The displacement of node ", rec::int_text(static_cast<int64_t>(j + 1)),
                                  " does not fit the columns of [", file, "]: ", text}));
     for (std::size_t c = 0; c < 3; ++c) written[c * n + j] = v[c];
-    out.record(text);
+    records += text;
+    records += '\n';
   }
+}
+
+void write_deformation(const std::string& file, const std::string& records) {
+  rec::OutFile out(file);  // under a temporary name until it is closed
+  out.append_records(records);
   out.close();
+}
+
+void write_deformation(const std::string& file, const tp::CommonNodes& common_nodes,
+                       const pdb::Structure& labels, const std::vector<double>& step,
+                       tp::CoordSet& written) {
+  std::string records;
+  format_deformation(file, common_nodes, labels, step, records, written);
+  write_deformation(file, records);
 }
 
 }  // namespace dv

@@ -21,10 +21,18 @@ int64_t record_count(const std::string& file);
 void check_existing(const std::vector<std::string>& ids, int32_t iteration_count,
                     int32_t common_count);
 
-// Writes one deformation file (complete or not at all) from a coordinate set
-// of 8-byte reals, and gives back in `written` the displacements exactly as
-// pathway will read them.  The first structure's grids label each record
+// The records of one deformation file (named `file` in a message) from a
+// coordinate set of 8-byte reals, and in `written` the displacements exactly
+// as pathway will read them.  The first structure's grids label each record
 // with its node's chain, residue and atom.
+void format_deformation(const std::string& file, const tp::CommonNodes& common_nodes,
+                        const pdb::Structure& labels, const std::vector<double>& step,
+                        std::string& records, tp::CoordSet& written);
+
+// Writes one deformation file (complete or not at all) of those records.
+void write_deformation(const std::string& file, const std::string& records);
+
+// Both at once.
 void write_deformation(const std::string& file, const tp::CommonNodes& common_nodes,
                        const pdb::Structure& labels, const std::vector<double>& step,
                        tp::CoordSet& written);

@@ -71,6 +71,13 @@ void read_settings(Settings& s) {
   s.superpose = flag == 1;
   in.text(s.source_id, 4);
   if (s.superpose) tp::check_identifier(in.file(), s.source_id);
+  float gain = 0.0f;
+  if (in.optional_value(gain)) {
+    if (!std::isfinite(gain) || !(gain >= 0.0f) || gain > 100.0f)
+      bad("the smallest gain per iteration must lie from 0 to 100", value_text(gain));
+    s.stop_rule = true;
+    s.smallest_gain = gain;
+  }
   in.close();
 }
 
@@ -159,6 +166,8 @@ void deformation_vectors(ModeSolver solver) {
              count_text(s.step.modes_considered), " lowest non-trivial modes considered"});
   con.write("(A,F6.3,A,F8.3)",
             {"   step fraction", s.step.step_fraction, ", largest step RMSD", s.step.max_step_rmsd});
+  if (s.stop_rule)
+    con.write("(A,F8.3)", {"   smallest gain of an iteration", s.smallest_gain});
   con.write(rmsd_line, {"   initial gap         : ", initial});
 
   // Each iteration moves the first end towards the second, then the second
@@ -170,7 +179,13 @@ void deformation_vectors(ModeSolver solver) {
   //   1-10 mode number I10   11-24 eigenvalue F14.5   25-34 overlap F10.4
   static const rec::Format mode_head("(A)");
   static const rec::Format mode_line("(I10,F14.5,F10.4)");
-  for (int32_t it = 1; it <= p.iteration_count; ++it)
+  // With the stopping rule an iteration's two files are written together,
+  // once it has closed enough of the gap; without, each as it is made.
+  int32_t kept = 0;
+  for (int32_t it = 1; it <= p.iteration_count; ++it) {
+    const tp::CoordSet start_a = end_a, start_b = end_b;
+    const float gap_before = geometry::rmsd(n, end_a.data(), end_b.data());
+    std::string files[2], records[2];
     for (int side = 0; side < 2; ++side) {
       tp::CoordSet& moving = side == 0 ? end_a : end_b;
       const tp::CoordSet& target = side == 0 ? end_b : end_a;
@@ -191,8 +206,9 @@ void deformation_vectors(ModeSolver solver) {
         refuse({"Error! The normal modes of ", id, " in iteration ", rec::ace(it, 2),
                 " were not found: ", e.what()});
       }
-      const std::string file = names::deformation_file(id, it);
-      write_deformation(file, common_nodes, a, step, written);
+      files[side] = names::deformation_file(id, it);
+      format_deformation(files[side], common_nodes, a, step, records[side], written);
+      if (!s.stop_rule) write_deformation(files[side], records[side]);
       const tp::CoordSet before = moving;
       for (std::size_t q = 0; q < moving.size(); ++q) moving[q] = moving[q] + written[q];
       // "  ", the chosen and the considered modes in 4 columns or more (1-13
@@ -210,11 +226,33 @@ void deformation_vectors(ModeSolver solver) {
                 {"   step RMSD", geometry::rmsd(n, before.data(), moving.data()),
                  report.capped ? " (the largest allowed)" : "", ", remaining gap",
                  geometry::rmsd(n, end_a.data(), end_b.data())});
-      con.write("(A)", {rec::join({"   written ", file})});
+      if (!s.stop_rule) con.write("(A)", {rec::join({"   written ", files[side]})});
     }
+    if (!s.stop_rule) continue;
+    // The gain of the iteration, F8.3 after its label.
+    const float gain = gap_before - geometry::rmsd(n, end_a.data(), end_b.data());
+    if (!(gain >= s.smallest_gain)) {
+      con.write("(3A,F8.3,A,F8.3,A)",
+                {" Iteration ", rec::ace(it, 2), " closed", gain,
+                 " of the gap, less than the smallest gain", s.smallest_gain,
+                 ": its files are not written, and the run stops"});
+      end_a = start_a;
+      end_b = start_b;
+      break;
+    }
+    con.write("(3A,F8.3,A)", {"   iteration ", rec::ace(it, 2), " closed", gain, " of the gap"});
+    for (int side = 0; side < 2; ++side) {
+      write_deformation(files[side], records[side]);
+      con.write("(A)", {rec::join({"   written ", files[side]})});
+    }
+    kept = it;
+  }
   con.write(rmsd_line, {" Gap left for the straight line of pathway : ",
                         geometry::rmsd(n, end_a.data(), end_b.data())});
   con.write(rmsd_line, {" Initial gap                                : ", initial});
+  if (s.stop_rule)
+    con.write("(3A,I0,A)", {" Iterations to give pathway on line 9 of [", kPathwayFile, "] : ", kept,
+                            kept == 0 ? " (a straight line)" : ""});
   rec::stop();
 }
 

@@ -27,6 +27,10 @@ struct Settings {
   StepSettings step;
   bool superpose = true;
   std::string source_id;  // the second structure's own file when superposing (4 characters)
+  // The stopping rule: an iteration that closes less of the gap than this
+  // (Å) ends the run unwritten.  Off when the file leaves it out.
+  bool stop_rule = false;
+  float smallest_gain = 0.0f;
 };
 
 // Reads and checks "Deformation_Vectors.inp".
