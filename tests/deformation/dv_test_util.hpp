@@ -63,13 +63,16 @@ inline std::string pathway_parameters(std::string_view first, std::string_view s
 struct DvValues {
   std::string cutoff = "15.0", gamma = "1.0", modes = "20", fraction = "0.5", max_step = "1.0",
               superpose = "1", source = "ubqB";
+  std::string smallest_gain;  // the optional line, left out when empty
 };
 inline std::string settings(const DvValues& v) {
   return rec::join({"# Deformation vectors\n# Cutoff:\n", v.cutoff, "\n# ----\n# Force constant:\n",
                     v.gamma, "\n# ----\n# Modes considered:\n", v.modes,
                     "\n# ----\n# Step fraction:\n", v.fraction, "\n# ----\n# Largest step RMSD:\n",
                     v.max_step, "\n# ----\n# Superpose (1 yes, 0 no):\n", v.superpose,
-                    "\n# ----\n# Second structure as given:\n", v.source, "\n"});
+                    "\n# ----\n# Second structure as given:\n", v.source, "\n",
+                    v.smallest_gain.empty() ? "" : "# ----\n# Smallest gain of an iteration:\n",
+                    v.smallest_gain, v.smallest_gain.empty() ? "" : "\n"});
 }
 
 inline const char* const kCaList = " CA \n====\n";

@@ -95,6 +95,67 @@ TEST_F(DeformationRun, NarrowsTheGapAndPathwayRunsOnTheFiles) {
   EXPECT_TRUE(dir.has("[ubqA-ubqS]_Transition Trajectory.pdb"));
 }
 
+TEST_F(DeformationRun, AnIterationThatGainsTooLittleEndsTheRunUnwritten) {
+  // Without the rule: five iterations, and the gap left after each.
+  const ts::RunResult all = run();
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::vector<double> gap = {figure(all.out, "initial gap         : ")};
+  for (std::size_t at = all.out.find("towards ubqA :"); at != std::string::npos;
+       at = all.out.find("towards ubqA :", at + 1))
+    gap.push_back(figure(all.out.substr(at), "remaining gap"));
+  ASSERT_EQ(gap.size(), 6u) << all.out;
+  std::vector<std::string> files[6];  // those of iterations 1 to i
+  for (int i = 1; i <= 5; ++i) {
+    files[i] = files[i - 1];
+    for (const char* id : {"ubqA", "ubqS"}) files[i].push_back(dir.read(file(id, i)));
+  }
+  // The smallest gain just above that of iteration k keeps the k - 1
+  // iterations before it; the files are those of the run without the rule.
+  int stops = 0;
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(testing::Message() << "stopping at iteration " << k);
+    double smallest = 0.0;  // k = 6: a gain of 0 keeps all five
+    int kept = k - 1;
+    if (k <= 5) {
+      // Above the gain of iteration k, below that of every one before it.
+      const double gain = gap[k - 1] - gap[k];
+      bool first = true;
+      for (int i = 1; i < k; ++i) first = first && gap[i - 1] - gap[i] > gain + 0.01;
+      if (!first) continue;
+      smallest = gain + 0.005;
+      ++stops;
+    } else {
+      kept = 5;
+    }
+    values.smallest_gain = std::to_string(smallest);
+    dir.write("Deformation_Vectors.inp", dvt::settings(values));
+    const ts::RunResult r = run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 1; i <= 5; ++i)
+      for (const char* id : {"ubqA", "ubqS"}) EXPECT_EQ(dir.has(file(id, i)), i <= kept) << id << i;
+    std::vector<std::string> now;
+    for (int i = 1; i <= kept; ++i)
+      for (const char* id : {"ubqA", "ubqS"}) now.push_back(dir.read(file(id, i)));
+    EXPECT_EQ(now, files[kept]);
+    EXPECT_NEAR(figure(r.out, "Gap left for the straight line of pathway : "), gap[kept], 1e-3);
+    EXPECT_NE(r.out.find(" Iterations to give pathway on line 9 of [Transition_Pathway.inp] : " +
+                         std::to_string(kept) + (kept == 0 ? " (a straight line)\n" : "\n")),
+              std::string::npos)
+        << r.out;
+    if (k <= 5) {
+      EXPECT_NE(r.out.find(" Iteration 0" + std::to_string(k) + " closed"), std::string::npos);
+    }
+    EXPECT_TRUE(no_temporary_file());
+    // pathway runs on what is there with the count the console gives.
+    dir.write("Transition_Pathway.inp",
+              dvt::pathway_parameters("ubqA", "ubqS", std::to_string(kept), "0.25"));
+    const ts::RunResult p = pathway();
+    EXPECT_EQ(p.status, 0) << p.err;
+    dir.write("Transition_Pathway.inp", dvt::pathway_parameters("ubqA", "ubqS", "5", "0.25"));
+  }
+  EXPECT_GE(stops, 3) << "the gains of this pair no longer fall enough to stop at three places";
+}
+
 TEST_F(DeformationRun, ARotatedAndShiftedCopyIsBroughtBackExactly) {
   // ubqB: ubqA turned by 2 rad about (0.6, 0, 0.8) and shifted by 40 A.
   const std::string a = dvt::conformer(22);
@@ -165,8 +226,10 @@ TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
     std::string pathway_file, settings_file;
     const char* message;
   };
-  dvt::DvValues bad_fraction, same_copy, blank_source, escaped_source;
+  dvt::DvValues bad_fraction, same_copy, blank_source, escaped_source, negative_gain, huge_gain;
   bad_fraction.fraction = "1.5";
+  negative_gain.smallest_gain = "-0.5";
+  huge_gain.smallest_gain = "250";
   same_copy.source = "ubqS";
   blank_source.source = "    ";
   escaped_source.source = "u\x1b[m";
@@ -187,6 +250,14 @@ TEST_F(DeformationRun, RefusesWhatCanNotMakeGoodFiles) {
        dvt::settings(bad_fraction),
        "Error! Line 12 of [Deformation_Vectors.inp]: the step fraction must lie above 0 and at "
        "most 1 : 1.500000\n"},
+      {"a negative smallest gain", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"),
+       dvt::settings(negative_gain),
+       "Error! Line 24 of [Deformation_Vectors.inp]: the smallest gain per iteration must lie "
+       "from 0 to 100 : -0.5000000\n"},
+      {"a smallest gain beyond any gap", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"),
+       dvt::settings(huge_gain),
+       "Error! Line 24 of [Deformation_Vectors.inp]: the smallest gain per iteration must lie "
+       "from 0 to 100 : 250.0000\n"},
       {"a copy over its source", dvt::pathway_parameters("ubqA", "ubqS", "1", "0.25"),
        dvt::settings(same_copy), "its superposed copy would overwrite it"},
       // The structure to superpose is refused as pathway refuses its own,
