@@ -184,3 +184,40 @@ TEST_F(Parameters, MissingRecordsAndValuesThatAreNotNumbersAreFatal) {
   });
   EXPECT_EQ(r.notice, "Fatal: p.inp, record 2: free-form read of a real: \"1.5x\" is not a number");
 }
+
+TEST_F(Parameters, AnOptionalRealIsReadWhenTheFileHoldsIt) {
+  // After a first value, two word labels and an optional real.
+  const struct {
+    const char* what;
+    const char* text;
+    bool present;
+    float value;
+  } cases[] = {
+      {"given", "a\nb\n1\nc\nd\n0.25\n", true, 0.25f},
+      {"after blank records", "a\nb\n1\nc\n\n\nd\n\n2.5e-1 the rest\n", true, 0.25f},
+      {"the file ends after the first value", "a\nb\n1\n", false, -1.0f},
+      {"in its labels", "a\nb\n1\nc\n", false, -1.0f},
+      {"after its labels and blank records", "a\nb\n1\nc\nd\n\n\n", false, -1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    file(c.text);
+    params::LabelledFile in("p.inp", 2, params::Labels::words);
+    int32_t first = 0;
+    in.value(first);
+    float v = -1.0f;
+    EXPECT_EQ(in.optional_value(v), c.present);
+    EXPECT_EQ(v, c.value);
+    in.close();
+  }
+  // Text where the real belongs is no absent value.
+  file("a\nb\n1\nc\nd\nhalf\n");
+  const ts::StopResult r = ts::run_to_stop([] {
+    params::LabelledFile in("p.inp", 2, params::Labels::words);
+    int32_t first = 0;
+    in.value(first);
+    float v = 0.0f;
+    (void)in.optional_value(v);
+  });
+  EXPECT_EQ(r.notice, "Fatal: p.inp, record 6: free-form read of a real: \"half\" is not a number");
+}
