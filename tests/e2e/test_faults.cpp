@@ -315,7 +315,8 @@ TEST(Faults, AFullDiskLeavesNoPartialOrStaleResult) {
       {kAnmModes, "1ubi_Hessian.dat", {"1ubi_Hessian.dat", "1ubi_Hessian.log"}, {}},
       {kPathway,
        "[ubq1-ubq3]_Transition Trajectory.pdb",
-       {"[ubq1-ubq3]_Transition Trajectory.pdb", "[ubq1-ubq3]_TopEngStruc.pdb"},
+       {"[ubq1-ubq3]_Transition Trajectory.pdb", "[ubq1-ubq3]_TopEngStruc.pdb",
+        "[ubq1-ubq3]_Transition_State.pdb", "[ubq1-ubq3]_Energy Evaluation[02].log"},
        {"ubq1_Sequence.dat", "ubq3_Sequence.dat"}},
   };
   for (const auto& c : cases) {
