@@ -61,7 +61,7 @@ void path_pieces(int32_t iteration_count, float rmsd_interval, const CoordSet& n
 // (0-based), made as the pathway makes its steps: f * d + base of the piece
 // that holds both, f between their fractions (4-byte reals).  At t = 0 it is
 // step s itself; at t = 1 step s + 1 up to the rounding of its piece's far
-// end.  `out` gets 3n values.
+// end.  `out` gets 3n values (none for an s outside 0 .. steps - 2).
 void path_point(const PathPieces& path, int64_t s, float t, float* out);
 
 // Fills `intermediates` with step_count steps of the common nodes (phase A,

@@ -11,6 +11,7 @@
 #include "common/records.hpp"
 #include "pathway/Common_Range.hpp"
 #include "pathway/Common_Residue.hpp"
+#include "pathway/Energy_Plot.hpp"
 #include "pathway/Energy_evaluation.hpp"
 #include "pathway/Intermediate_Structures.hpp"
 #include "pathway/Min_RMSD.hpp"
@@ -19,7 +20,6 @@
 #include "pathway/Program_Usage.hpp"
 #include "pathway/TopEnergyStructure.hpp"
 #include "pathway/Transition_State.hpp"
-#include "pathway/Energy_Plot.hpp"
 #include "pathway/Transition_PyMOL.hpp"
 
 namespace tp {

@@ -2,13 +2,16 @@
 // energy table pathway writes (a heading, then step, rate, diversity,
 // Energy, Eng1 and Eng2 of a step on each record, free-form) gives the table
 // (a step that no record gives holds zeros), which is written and plotted as
-// pathway writes and plots its own.
+// pathway writes and plots its own, with a transition state marked between
+// two of its steps.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "pathway/Energy_Plot.hpp"
 #include "pathway/Energy_evaluation.hpp"
 
 namespace {
@@ -46,8 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       t.eng2[k - 1] = eng2;
     }
     in.close();
+    // A transition state between two of the steps (where the first row's
+    // diversity puts it), of the first row's rate as its energy.
+    tp::TransitionMark mark;
+    const bool marked = t.energy.size() >= 2;
+    if (marked) {
+      const double span = static_cast<double>(t.energy.size() - 1);
+      const double at = std::fabs(static_cast<double>(t.diversity[0]));
+      mark.position = 1.0 + (std::isfinite(at) ? std::fmod(at, span) : 0.0);
+      mark.energy = t.rate[0];
+    }
     std::vector<float> step_energies;
-    tp::energyevaluating("ub71", "u87f", 5, t, step_energies);
+    tp::energyevaluating("ub71", "u87f", 5, t, step_energies, marked ? &mark : nullptr);
   });
   return 0;
 }
