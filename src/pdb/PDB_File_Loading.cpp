@@ -14,6 +14,7 @@ void read_structure(const Source& source, const LoadOptions& options, Structure&
 
 void choose_nodes(const Source& source, const NodeList& list, const LoadOptions& options,
                   Structure& s) {
+  if (options.selection) select_sites(source, *options.selection, s);
   const int32_t node_count = sitepdb(source, list, options, s);
   sequpdb(source, list, options, node_count, s);
 }
