@@ -96,6 +96,19 @@ struct ChainMatch {
   gemmi::Position ca, cb;                // and their centres
 };
 
+// Whether two chains can reach kMinChainIdentity: no alignment matches more
+// residues of one name than the scarcer chain holds, so the counts of each
+// name bound the identity from above.
+bool may_pair(const ChainSequence& x, const ChainSequence& y) {
+  std::map<std::string, std::pair<int64_t, int64_t>> counts;
+  for (const std::string& r : x.residues) ++counts[r].first;
+  for (const std::string& r : y.residues) ++counts[r].second;
+  int64_t bound = 0;
+  for (const auto& [name, c] : counts) bound += std::min(c.first, c.second);
+  const std::size_t shorter = std::min(x.residues.size(), y.residues.size());
+  return shorter > 0 && 100.0 * static_cast<double>(bound) / static_cast<double>(shorter) >= kMinChainIdentity;
+}
+
 ChainMatch align(const ChainSequence& x, const ChainSequence& y, std::size_t i, std::size_t j) {
   ChainMatch m;
   m.i = i;
@@ -148,8 +161,8 @@ gemmi::Position centre(const std::vector<gemmi::Position>& p) {
   return p.empty() ? c : gemmi::Position(c / static_cast<double>(p.size()));
 }
 
-// The chain pairs of the ends: among the chain matches of at least
-// kMinChainIdentity, one to one.  Chains of equal sequence (the copies of a
+// The chain pairs of the ends: among the chain matches (each of at least
+// kMinChainIdentity), one to one.  Chains of equal sequence (the copies of a
 // homo-oligomer) are told apart by where they lie: each candidate partner of
 // the first pairable chain of the first end superposes the second end on it,
 // and the other chains pair with the nearest candidate (by the centre of
@@ -158,7 +171,7 @@ gemmi::Position centre(const std::vector<gemmi::Position>& p) {
 std::vector<const ChainMatch*> choose_chains(const std::vector<ChainMatch>& matches) {
   std::vector<const ChainMatch*> candidates;
   for (const ChainMatch& m : matches)
-    if (m.identity >= kMinChainIdentity && !m.pa.empty()) candidates.push_back(&m);
+    if (!m.pa.empty()) candidates.push_back(&m);
   if (candidates.empty()) return {};
   const std::size_t seed_chain = candidates.front()->i;
 
@@ -169,7 +182,8 @@ std::vector<const ChainMatch*> choose_chains(const std::vector<ChainMatch>& matc
     std::stable_sort(by_distance.begin(), by_distance.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<const ChainMatch*> chosen;
-    for (const auto& [d, m] : by_distance) {
+    for (const auto& entry : by_distance) {
+      const ChainMatch* m = entry.second;
       const bool free = std::none_of(chosen.begin(), chosen.end(), [&](const ChainMatch* c) {
         return c->i == m->i || c->j == m->j;
       });
@@ -277,7 +291,11 @@ CommonSites sequence_pairing(std::string_view first_id, std::string_view second_
     xb = sequences(b, models[0].second);
     for (std::size_t i = 0; i < xa.size(); ++i)
       for (std::size_t j = 0; j < xb.size(); ++j) {
+        // Only chains that may reach the identity are aligned (a ribosome's
+        // RNA and protein chains never are).
+        if (!may_pair(xa[i], xb[j])) continue;
         ChainMatch m = align(xa[i], xb[j], i, j);
+        if (m.identity < kMinChainIdentity) continue;
         CommonSites in_model;
         match_sites(a, b, names, xa[i], xb[j], m, models[0].first, models[0].second, in_model);
         for (std::size_t k = 0; k < in_model.size(); ++k) {

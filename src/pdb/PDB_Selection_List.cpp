@@ -157,6 +157,26 @@ const SelectionEntry* SelectionList::entry(const names::Identifier& id) const {
   return nullptr;
 }
 
+std::string selection_text(const Selection& selection) {
+  std::string text;
+  auto word = [&](std::string_view key, const std::string& value) {
+    text += rec::join({text.empty() ? "" : " ", key, "=", rec::shown(value)});
+  };
+  std::string list;
+  for (const std::string& c : selection.chains) list += (list.empty() ? "" : ",") + c;
+  if (!list.empty()) word("chains", list);
+  if (selection.model != 0) word("model", rec::int_text(selection.model));
+  list.clear();
+  for (const Selection::Span& r : selection.residues) {
+    if (!list.empty()) list += ',';
+    list += rec::join({r.chain, ":", rec::int_text(r.first)});
+    if (r.last != r.first) list += rec::join({"-", rec::int_text(r.last)});
+  }
+  if (!list.empty()) word("residues", list);
+  if (!selection.altloc.empty()) word("altloc", selection.altloc);
+  return text.empty() ? std::string("all") : text;
+}
+
 SelectionList read_selection_list(const std::string& name) {
   SelectionList list;
   if (!rec::exists(name)) return list;

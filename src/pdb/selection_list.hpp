@@ -42,6 +42,10 @@ struct SelectionList {
   }
 };
 
+// The selection as its words of the list give it ("chains=A,B model=2"),
+// "all" when it chooses nothing.
+std::string selection_text(const Selection& selection);
+
 // Reads `name` ("Selection.inp" for the programs); an empty list when the
 // file does not exist.  A line the list cannot hold (an unknown word, a value
 // out of its form or range, a structure listed twice, no "====" line) is a

@@ -41,9 +41,11 @@ TEST(Selections, AChainSelectedGivesTheHessianOfTheChainCutOutByHand) {
   EXPECT_GT(hessian.size(), 1000u);
   // Compared whole, without a line diff of files this large.
   EXPECT_TRUE(selected.read("1tii_Hessian.dat") == hessian);
-  // The logs differ only in the scan report of the whole file.
+  // The logs differ only in the scan report of the whole file and the
+  // selection's line.
   const std::string log_h = by_hand.read("1tii_Hessian.log"), log_s = selected.read("1tii_Hessian.log");
-  const std::size_t from_h = log_h.find("Successfully read in"), from_s = log_s.find("Successfully read in");
+  EXPECT_NE(log_s.find("\n Selection of [Selection.inp] : chains=A\n"), std::string::npos) << log_s;
+  const std::size_t from_h = log_h.find("The total nodes"), from_s = log_s.find("The total nodes");
   ASSERT_NE(from_h, std::string::npos);
   ASSERT_NE(from_s, std::string::npos);
   EXPECT_EQ(log_s.substr(from_s), log_h.substr(from_h));

@@ -47,6 +47,10 @@ TEST_F(SelectionListTest, ReadsEveryWordOfAnEntry) {
     EXPECT_EQ(e.selection.residues[k].first, spans[k][0]);
     EXPECT_EQ(e.selection.residues[k].last, spans[k][1]);
   }
+  // The console names it by the same words.
+  EXPECT_EQ(pdb::selection_text(e.selection),
+            "chains=A,B model=2 residues=A:-3-10,B:5-90,A:17 altloc=B");
+  EXPECT_EQ(pdb::selection_text(pdb::Selection{}), "all");
   EXPECT_EQ(list.entries[1].id, "pdb_00001ubi");
   EXPECT_EQ(list.entries[1].selection.altloc, "A");
   // An identifier is found without its trailing blanks; one past "====" is not listed.
