@@ -357,6 +357,32 @@ CommonSites sequence_pairing(std::string_view first_id, std::string_view second_
   return sites;
 }
 
+// The site rule for two ends of one model each, numbered differently (a
+// selection of one model of an ensemble): the atoms of the same chain,
+// residue number and name in residues of the same name of those models.
+CommonSites single_models(std::string_view first_id, std::string_view second_id,
+                          const Structure& a, const Structure& b, const RangeBlock& common_range,
+                          int32_t model_a, int32_t model_b) {
+  const std::vector<pdb::AtomName> names = common_node_names();
+  CommonSites sites;
+  for (int64_t c64 = common_range[1]; c64 <= common_range[5]; ++c64)
+    for (int64_t r64 = common_range[2]; r64 <= common_range[6]; ++r64)
+      for (int64_t a64 = common_range[3]; a64 <= common_range[7]; ++a64) {
+        const auto c = static_cast<int32_t>(c64), r = static_cast<int32_t>(r64),
+                   at = static_cast<int32_t>(a64);
+        const pdb::NodeSite sa{model_a, c, r, at}, sb{model_b, c, r, at};
+        if (!pairs_with(a, b, sa, sb) || !node_atom(names, a.atom_name(model_a, c, r, at))) continue;
+        if (a.residue_name(model_a, c, r, at) != b.residue_name(model_b, c, r, at)) continue;
+        sites.first.push_back(sa);
+        sites.second.push_back(sb);
+      }
+  rec::OutFile::console().write(
+      "(A)", {rec::join({" Models paired : MODEL ", rec::int_text(model_a), " of ", first_id,
+                         " with MODEL ", rec::int_text(model_b), " of ", second_id})});
+  report_common_count(static_cast<int32_t>(sites.size()));
+  return sites;
+}
+
 // One figure of a message: `v` in Fw.d without its leading blanks.
 std::string figure(double v, int32_t d) {
   const std::string t = rec::format(rec::layout(rec::join({"(F24.", rec::int_text(d), ")"})), {v});
@@ -411,9 +437,14 @@ CommonSites pair_ends(std::string_view first_id, std::string_view second_id, con
     RangeBlock common_range{};
     int32_t common_capacity = 0;
     commonrange(range_a, range_b, common_range, a.node_count(), b.node_count(), common_capacity);
-    sites.first.reserve(static_cast<std::size_t>(common_capacity));
-    commonresidue(a, b, common_range, sites.first);
-    sites.second = sites.first;
+    const std::vector<int32_t> ma = models_held(a), mb = models_held(b);
+    if (ma.size() == 1 && mb.size() == 1 && ma[0] != mb[0]) {
+      sites = single_models(first_id, second_id, a, b, common_range, ma[0], mb[0]);
+    } else {
+      sites.first.reserve(static_cast<std::size_t>(common_capacity));
+      commonresidue(a, b, common_range, sites.first);
+      sites.second = sites.first;
+    }
   }
   if (!sites.empty()) warn_poor_pairing(first_id, second_id, a, b, sites, rule);
   return sites;

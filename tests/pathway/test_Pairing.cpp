@@ -149,3 +149,47 @@ TEST_F(PairingTest, ASmallShareOfTheNodesIsPoorAtAnyRmsd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ends of one model each pair by site whatever their MODEL numbers (one
+// model of an ensemble chosen by a selection); ends of several models pair
+// model by model number.
+TEST_F(PairingTest, OneModelOfEachEndPairsWhateverItsNumber) {
+  const std::string chain = chain_of('A', 0.0, 0);
+  const auto model = [&](int m) { return rec::join({"MODEL     ", rec::int_text(m), "\n", chain, "ENDMDL\n"}); };
+  const struct {
+    const char* what;
+    std::string first, second;
+    std::size_t common;
+    const char* models_line;
+    bool poor;
+  } cases[] = {
+      {"MODEL 3 and MODEL 5", model(3), model(5), 10,
+       " Models paired : MODEL 3 of aaaa with MODEL 5 of bbbb\n", false},
+      {"the same number", model(4), model(4), 10, "", false},
+      // Only model 2 pairs: half of each end's nodes.
+      {"models 1-2 and 2-3", model(1) + model(2), model(2) + model(3), 10, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("aaaa.pdb", c.first + "END\n");
+    dir.write("bbbb.pdb", c.second + "END\n");
+    pw::begin_capture();
+    tp::load_structure(names::Identifier("aaaa"), tp::kPathwayLoad, a);
+    tp::load_structure(names::Identifier("bbbb"), tp::kPathwayLoad, b);
+    pw::end_capture();
+    const tp::CommonSites sites = pair(tp::PairingRule::site);
+    EXPECT_EQ(sites.size(), c.common);
+    if (*c.models_line) {
+      EXPECT_NE(console.find(c.models_line), std::string::npos) << console;
+    } else {
+      EXPECT_EQ(console.find("Models paired"), std::string::npos) << console;
+    }
+    EXPECT_LT(tp::superposed_rmsd(sites, a, b), 1e-5);
+    EXPECT_EQ(errors.find("pair poorly: 10 common nodes, 50.0 % of the 20 nodes") != std::string::npos, c.poor)
+        << errors;
+  }
+}
+
+}  // namespace
