@@ -239,9 +239,11 @@ void write_pairing(std::string_view first_id, std::string_view second_id,
   static const rec::Format head("(A8,A9,A10,3A11)");
   static const rec::Format row("(2A,F10.2,3I11)");
   out.write(head, {"chain", "chain", "identity", "residues", "residues", "aligned"});
-  out.write(head, {names::Identifier(first_id).trimmed(), names::Identifier(second_id).trimmed(),
-                   "%", names::Identifier(first_id).trimmed(),
-                   names::Identifier(second_id).trimmed(), "pairs"});
+  // The identifiers as the chain names: right-aligned, or after a blank.
+  const names::Identifier first_name(first_id), second_name(second_id);
+  const std::string_view first = first_name.trimmed(), second = second_name.trimmed();
+  out.write("(6A)", {field(first, 8), field(second, 9), field("%", 10), field(first, 11),
+                     field(second, 11), field("pairs", 11)});
   for (const ChainMatch* m : chosen)
     out.write(row, {field(xa[m->i].name, 8), field(xb[m->j].name, 9), m->identity,
                     static_cast<int32_t>(xa[m->i].numbers.size()),
@@ -401,8 +403,8 @@ void warn_poor_pairing(std::string_view first_id, std::string_view second_id, co
        rec::int_text(static_cast<int64_t>(sites.size())), " common nodes, ",
        figure(100.0 * share, 1), " % of the ", rec::int_text(smaller),
        " nodes of the smaller end, and an RMSD of ", figure(rmsd, 3),
-       " after a least-squares superposition of the common nodes (a pairing under 90 % or over ",
-       "5 Angstrom is poor); ",
+       " after a least-squares superposition of the common nodes (under 90 % or over 5 Angstrom ",
+       "is a poor pairing, unless the two conformations differ that much); ",
        rule == PairingRule::site
            ? rec::join({"check that the chains and residue numbers of the two files correspond, "
                         "or pair the ends by sequence with a line \"pairing sequence\" in [",

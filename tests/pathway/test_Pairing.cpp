@@ -120,8 +120,8 @@ TEST_F(PairingTest, BySiteAPoorPairingIsToldWithBothFigures) {
   EXPECT_EQ(errors,
             "Warning! [aaaa.pdb] and [bbbb.pdb] pair poorly: 19 common nodes, 100.0 % of the 19 "
             "nodes of the smaller end, and an RMSD of " + rec::format(rec::layout("(F0.3)"), {rmsd}) +
-            " after a least-squares superposition of the common nodes (a pairing under 90 % or "
-            "over 5 Angstrom is poor); check that the chains and residue numbers of the two files "
+            " after a least-squares superposition of the common nodes (under 90 % or over 5 "
+            "Angstrom is a poor pairing, unless the two conformations differ that much); check that the chains and residue numbers of the two files "
             "correspond, or pair the ends by sequence with a line \"pairing sequence\" in "
             "[Selection.inp].\n");
   // By sequence the copies change partners and the pairing is whole.
