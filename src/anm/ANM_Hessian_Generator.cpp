@@ -55,6 +55,7 @@ void anm_hessian_generator() {
   if (rec::exists(kDrawingFile)) p.drawing = read_drawing();
   if (modes::stage_requested()) p.modes = modes::read_parameters();
   p.selections = pdb::read_selection_list();
+  pdb::warn_unused_selections(p.selections, ids);
 
   // One route per identifier (the structure routes load with kAnmLoad).
   int64_t failed = 0, incomplete = 0;

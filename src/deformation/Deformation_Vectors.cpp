@@ -132,6 +132,7 @@ void deformation_vectors(ModeSolver solver) {
   cli::note_if_missing(usage(), pdb::kNodeListFile);
   cli::note_if_missing(usage(), first.file(".pdb"));
   const pdb::SelectionList selections = pdb::read_selection_list();
+  pdb::warn_unused_selections(selections, {first, second, source});
   const pdb::Selection* second_selection = end_selection(selections, ends);
   tp::load_structure(first, kDeformationLoad, a, selections.find(first));
   cli::note_if_missing(usage(), source.file(".pdb"));

@@ -196,6 +196,7 @@ void transition_pathway(Confirmation how) try {
   cli::note_if_missing(usage(), pdb::kNodeListFile);
   cli::note_if_missing(usage(), first.file(".pdb"));
   const pdb::SelectionList selections = pdb::read_selection_list();
+  pdb::warn_unused_selections(selections, {first, second});
   load_structure(first, kPathwayLoad, a, selections.find(first));
   cli::note_if_missing(usage(), second.file(".pdb"));
   load_structure(second, kPathwayLoad, b, selections.find(second));

@@ -157,6 +157,18 @@ const SelectionEntry* SelectionList::entry(const names::Identifier& id) const {
   return nullptr;
 }
 
+void warn_unused_selections(const SelectionList& list, const std::vector<names::Identifier>& ids) {
+  for (const SelectionEntry& e : list.entries) {
+    const bool used = std::any_of(ids.begin(), ids.end(),
+                                  [&](const names::Identifier& id) { return id.trimmed() == e.id; });
+    if (!used)
+      rec::OutFile::error().record(rec::join(
+          {"Warning! [", kSelectionFile, "] line ", rec::int_text(e.line), " selects part of ",
+           rec::quoted(e.id), ", which is no structure of this run (identifiers match as "
+           "written, case included); it chooses nothing."}));
+  }
+}
+
 std::string selection_text(const Selection& selection) {
   std::string text;
   auto word = [&](std::string_view key, const std::string& value) {

@@ -42,6 +42,11 @@ struct SelectionList {
   }
 };
 
+// Tells on the error stream of every entry of `list` that names none of
+// `ids`, the structures of the run (identifiers match as written, case
+// included): such an entry chooses nothing.
+void warn_unused_selections(const SelectionList& list, const std::vector<names::Identifier>& ids);
+
 // The selection as its words of the list give it ("chains=A,B model=2"),
 // "all" when it chooses nothing.
 std::string selection_text(const Selection& selection);

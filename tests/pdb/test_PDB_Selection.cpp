@@ -62,6 +62,16 @@ TEST_F(SelectionListTest, ReadsEveryWordOfAnEntry) {
   EXPECT_EQ(list.find(names::Identifier("3o2")), nullptr);
 }
 
+TEST_F(SelectionListTest, AnEntryOfNoStructureOfTheRunIsToldOf) {
+  const pdb::SelectionList list = read("label\n3O21 chains=A\n1ab model=2\n3p3w\n====\n");
+  testing::internal::CaptureStderr();
+  pdb::warn_unused_selections(list, {names::Identifier("3o21"), names::Identifier("1ab"),
+                                     names::Identifier("3p3w")});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning! [Selection.inp] line 2 selects part of \"3O21\", which is no structure of "
+            "this run (identifiers match as written, case included); it chooses nothing.\n");
+}
+
 TEST_F(SelectionListTest, NoFileIsAnEmptyList) {
   const pdb::SelectionList list = pdb::read_selection_list();
   EXPECT_TRUE(list.entries.empty());
