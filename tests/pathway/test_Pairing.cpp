@@ -193,3 +193,49 @@ TEST_F(PairingTest, OneModelOfEachEndPairsWhateverItsNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// Aligned residues of different names (point mutations) pair their node
+// atoms; chains pair from 90 % identity over the shorter chain.
+TEST_F(PairingTest, MutatedResiduesPairWhileTheChainsReachTheIdentity) {
+  const auto mutated = [](std::initializer_list<int32_t> numbers) {
+    std::string s;
+    for (std::string l : pw::lines_of(chain_of('A', 0.0, 1))) {
+      int32_t r = 0;
+      rec::to_int(rec::columns(l, 23, 4), r);
+      for (int32_t n : numbers)
+        if (r == n) l.replace(17, 3, "TRP");
+      s += l + "\n";
+    }
+    return s + "END\n";
+  };
+  const struct {
+    const char* what;
+    std::string second;
+    std::size_t common;
+    const char* chain_line;
+  } cases[] = {
+      {"one mutation of ten: 90 %", mutated({5}), 10, "   A - A :  90.00 %,    10 residues aligned\n"},
+      {"two mutations: 80 %", mutated({5, 8}), 0, "   chain A of aaaa : no chain of the other end at 90 % identity or more\n"},
+  };
+  dir.write("aaaa.pdb", chain_of('A', 0.0, 0) + "END\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("bbbb.pdb", c.second);
+    pw::begin_capture();
+    tp::load_structure(names::Identifier("aaaa"), tp::kPathwayLoad, a);
+    tp::load_structure(names::Identifier("bbbb"), tp::kPathwayLoad, b);
+    pw::end_capture();
+    const tp::CommonSites sites = pair(tp::PairingRule::sequence);
+    EXPECT_EQ(sites.size(), c.common);
+    EXPECT_NE(console.find(c.chain_line), std::string::npos) << console;
+    if (sites.size() == 10) {
+      EXPECT_EQ(sites.first[3].residue, 4);  // PHE 4 with TRP 5
+      EXPECT_EQ(sites.second[3].residue, 5);
+      EXPECT_LT(tp::superposed_rmsd(sites, a, b), 1e-5);
+    }
+  }
+}
+
+}  // namespace
