@@ -38,6 +38,10 @@ class PairingTest : public testing::Test {
     dir.write("aaaa.pdb", chain_of('A', 0.0, 0) + chain_of('B', 30.0, 0) + "END\n");
     dir.write("bbbb.pdb", chain_of('A', 30.0, 100) + chain_of('B', 0.0, 100, 5) + "END\n");
     dir.write("PDB Nodes Atoms.inp", pw::kCaList);
+    load();
+  }
+  // Both ends loaded from their files as they stand.
+  void load() {
     pw::begin_capture();
     tp::load_structure(names::Identifier("aaaa"), tp::kPathwayLoad, a);
     tp::load_structure(names::Identifier("bbbb"), tp::kPathwayLoad, b);
@@ -109,9 +113,7 @@ TEST_F(PairingTest, BySiteAPoorPairingIsToldWithBothFigures) {
   EXPECT_FALSE(dir.has("[aaaa-bbbb]_Pairing.dat"));
   // Numbered alike, the copies pair by their chain names: each with the other's place.
   dir.write("bbbb.pdb", chain_of('A', 30.0, 0) + chain_of('B', 0.0, 0, 5) + "END\n");
-  pw::begin_capture();
-  tp::load_structure(names::Identifier("bbbb"), tp::kPathwayLoad, b);
-  pw::end_capture();
+  load();
   const tp::CommonSites sites = pair(tp::PairingRule::site);
   EXPECT_EQ(sites.size(), 19u);
   EXPECT_EQ(sites_of(sites.first), sites_of(sites.second));
@@ -137,10 +139,7 @@ TEST_F(PairingTest, ASmallShareOfTheNodesIsPoorAtAnyRmsd) {
   for (std::size_t k = 0; k < 10; ++k) second += (k < 5 ? b_records[k] : c_records[k]) + "\n";
   dir.write("aaaa.pdb", chain_of('B', 0.0, 0) + "END\n");
   dir.write("bbbb.pdb", second + "END\n");
-  pw::begin_capture();
-  tp::load_structure(names::Identifier("aaaa"), tp::kPathwayLoad, a);
-  tp::load_structure(names::Identifier("bbbb"), tp::kPathwayLoad, b);
-  pw::end_capture();
+  load();
   EXPECT_EQ(pair(tp::PairingRule::site).size(), 5u);
   EXPECT_NE(errors.find("pair poorly: 5 common nodes, 50.0 % of the 10 nodes of the smaller end, "
                         "and an RMSD of 0.000 after"),
@@ -175,10 +174,7 @@ TEST_F(PairingTest, OneModelOfEachEndPairsWhateverItsNumber) {
     SCOPED_TRACE(c.what);
     dir.write("aaaa.pdb", c.first + "END\n");
     dir.write("bbbb.pdb", c.second + "END\n");
-    pw::begin_capture();
-    tp::load_structure(names::Identifier("aaaa"), tp::kPathwayLoad, a);
-    tp::load_structure(names::Identifier("bbbb"), tp::kPathwayLoad, b);
-    pw::end_capture();
+    load();
     const tp::CommonSites sites = pair(tp::PairingRule::site);
     EXPECT_EQ(sites.size(), c.common);
     if (*c.models_line) {
@@ -223,10 +219,7 @@ TEST_F(PairingTest, MutatedResiduesPairWhileTheChainsReachTheIdentity) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir.write("bbbb.pdb", c.second);
-    pw::begin_capture();
-    tp::load_structure(names::Identifier("aaaa"), tp::kPathwayLoad, a);
-    tp::load_structure(names::Identifier("bbbb"), tp::kPathwayLoad, b);
-    pw::end_capture();
+    load();
     const tp::CommonSites sites = pair(tp::PairingRule::sequence);
     EXPECT_EQ(sites.size(), c.common);
     EXPECT_NE(console.find(c.chain_line), std::string::npos) << console;
