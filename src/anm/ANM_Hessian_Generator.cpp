@@ -17,6 +17,7 @@
 #include "common/Parameters.hpp"
 #include "common/records.hpp"
 #include "pdb/pdb.hpp"
+#include "pdb/selection_list.hpp"
 
 namespace anm {
 
@@ -53,6 +54,8 @@ void anm_hessian_generator() {
   if (rec::exists(kPerturbationFile)) perturbation = read_perturbation();
   if (rec::exists(kDrawingFile)) p.drawing = read_drawing();
   if (modes::stage_requested()) p.modes = modes::read_parameters();
+  p.selections = pdb::read_selection_list();
+  pdb::warn_unused_selections(p.selections, ids);
 
   // One route per identifier (the structure routes load with kAnmLoad).
   int64_t failed = 0, incomplete = 0;
@@ -74,9 +77,9 @@ void anm_hessian_generator() {
     if (have_pdb) cli::note_if_missing(usage(), "PDB Nodes Atoms.inp");
     if (have_pdb && spherical) {
       if (!perturbation) perturbation = read_perturbation();
-      outcome = structure_pipeline(id, spherical_route(*perturbation), p);
+      outcome = structure_pipeline(id, spherical_route(*perturbation, p.selections), p);
     } else if (have_pdb) {
-      outcome = structure_pipeline(id, structure_route(), p);
+      outcome = structure_pipeline(id, structure_route(p.selections), p);
     } else if (have_xyz) {
       outcome = structure_pipeline(id, node_file_route(), p);
     } else {

@@ -57,10 +57,12 @@ bool structure_failed(const pdb::Error& e, const rec::Echo& echo, rec::OutFile& 
 
 }  // namespace
 
-bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
+bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s,
+                const pdb::Selection* selection) {
   const names::Identifier id(pdb_id);
   const pdb::Source source = pdb::Source::file(id);
-  const pdb::LoadOptions options = pdb::logged(kAnmLoad, log);
+  pdb::LoadOptions options = pdb::logged(kAnmLoad, log);
+  options.selection = selection;
   // A fault of the structure file is that structure's failure even when the
   // node list is unreadable too: the next structure meets the node list and
   // ends the batch there.
@@ -81,9 +83,10 @@ bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s) {
 
 namespace {
 
-bool structure_nodes(const names::Identifier& id, rec::OutFile& log, bool labels, Nodes& nodes) {
+bool structure_nodes(const pdb::SelectionList& selections, const names::Identifier& id,
+                     rec::OutFile& log, bool labels, Nodes& nodes) {
   Structure s;  // the grids live only while the nodes are taken
-  if (!load_nodes(id.padded(), log, s)) return false;
+  if (!load_nodes(id.padded(), log, s, selections.find(id))) return false;
   node_coordinates(s, nodes.x, nodes.y, nodes.z);
   nodes.labelled = true;
   if (labels) nodes.labels = modes::node_labels(s);
@@ -94,6 +97,10 @@ bool structure_nodes(const names::Identifier& id, rec::OutFile& log, bool labels
 
 }  // namespace
 
-Route structure_route() { return Route{"_Hessian.log", RijSum::logged, true, structure_nodes}; }
+Route structure_route(const pdb::SelectionList& selections) {
+  return Route{"_Hessian.log", RijSum::logged, true,
+               [&selections](const names::Identifier& id, rec::OutFile& log, bool labels,
+                             Nodes& nodes) { return structure_nodes(selections, id, log, labels, nodes); }};
+}
 
 }  // namespace anm

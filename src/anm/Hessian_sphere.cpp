@@ -28,10 +28,10 @@ Perturbation read_perturbation() {
 
 namespace {
 
-bool spherical_nodes(const Perturbation& p, const names::Identifier& id, rec::OutFile& log,
-                     bool labels, Nodes& nodes) {
+bool spherical_nodes(const Perturbation& p, const pdb::Selection* selection,
+                     const names::Identifier& id, rec::OutFile& log, bool labels, Nodes& nodes) {
   Structure s;
-  if (!load_nodes(id.padded(), log, s)) return false;
+  if (!load_nodes(id.padded(), log, s, selection)) return false;
   const int32_t n = s.node_count();
   if (n <= 0) {
     report_no_nodes(id.padded(), log);
@@ -72,10 +72,11 @@ bool spherical_nodes(const Perturbation& p, const names::Identifier& id, rec::Ou
 
 }  // namespace
 
-Route spherical_route(const Perturbation& p) {
+Route spherical_route(const Perturbation& p, const pdb::SelectionList& selections) {
   return Route{"_Hessian.log", RijSum::logged, false,
-               [p](const names::Identifier& id, rec::OutFile& log, bool labels, Nodes& nodes) {
-                 return spherical_nodes(p, id, log, labels, nodes);
+               [p, &selections](const names::Identifier& id, rec::OutFile& log, bool labels,
+                                Nodes& nodes) {
+                 return spherical_nodes(p, selections.find(id), id, log, labels, nodes);
                }};
 }
 

@@ -20,6 +20,7 @@
 #include "network/Contacts.hpp"
 #include "network/Nodes.hpp"
 #include "pdb/pdb.hpp"
+#include "pdb/selection_list.hpp"
 
 namespace anm {
 
@@ -118,6 +119,7 @@ struct BatchParameters {
   float cutoff = 0.0f, force_constant = 0.0f;  // "runANM.inp"
   std::optional<Drawing> drawing;               // with "Network_illustration.inp"
   std::optional<modes::StageParameters> modes;  // with "Normal_Modes.inp"
+  pdb::SelectionList selections;                // "Selection.inp", empty without it
 };
 
 // The structure pipeline ----------------------------------------------------------
@@ -151,12 +153,14 @@ struct Route {
 Route node_file_route();
 // The structure-file route: the node atoms of id.pdb (load_nodes), weight
 // 1; the log id_Hessian.log; the network drawing.
-Route structure_route();
+// The nodes come from the part of each structure its entry of `selections`
+// keeps (the list must outlive the route).
+Route structure_route(const pdb::SelectionList& selections);
 // The spherical perturbation route: the structure centred on the mass
 // centre of its nodes (positioning), every node weighted by its polar angle
 // (poleweight), the nodes listed in id_Coordinates check.dat; the log
 // id_Hessian.log.
-Route spherical_route(const Perturbation& p);
+Route spherical_route(const Perturbation& p, const pdb::SelectionList& selections);
 
 // One structure through the pipeline: the route's nodes, the Hessian file
 // with the network statistics (hessian_assembly, which closes the log), the
@@ -180,7 +184,10 @@ inline constexpr pdb::LoadOptions kAnmLoad{0, pdb::HydrogenSlot::other, pdb::Seq
 // message goes to the console and `log`, or to the error stream and `log`,
 // `log` is closed, and the batch goes on.  A missing or unreadable
 // "PDB Nodes Atoms.inp" stops the run.
-bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s);
+// The nodes come from the part `selection` keeps (all of it when null); a
+// selection the structure cannot meet fails the structure as above.
+bool load_nodes(std::string_view pdb_id, rec::OutFile& log, Structure& s,
+                const pdb::Selection* selection = nullptr);
 
 // The coordinates of the nodes of `s` in node order, widened to 8-byte reals.
 void node_coordinates(const Structure& s, std::vector<double>& x, std::vector<double>& y,

@@ -80,6 +80,9 @@ std::string_view trim(std::string_view s);
 // \xHH (ESC is \x1b); a backslash as \\, so that a shown text stands for
 // one text only; every other character, multi-byte ones too, as it is.
 std::string shown(std::string_view s);
+// A value read, as messages quote it: in double quotes, shown as above, and
+// cut to its first 57 bytes and "..." when it is longer than 60.
+std::string quoted(std::string_view s);
 
 // An integer as its decimal digits, with a minus sign when negative and no
 // blanks (the I24 field without its leading blanks), for message texts.

@@ -35,8 +35,8 @@ struct FormatAccess {
 
 // Message texts.
 void append_int(std::string& out, int64_t v);
-// A value as it stands in a diagnostic: quoted, cut when long.
-std::string quoted(std::string_view v);
+// A value as it stands in a diagnostic: quoted, cut when long (rec::quoted).
+using rec::quoted;
 // The reason of a failed system call, for a diagnostic.
 std::string reason(int err);
 // "Fatal: NAME: write failed: WHY", the name shown escaped.

@@ -117,6 +117,8 @@ void append_int(std::string& out, int64_t v) {
   out.append(buf, r.ptr);
 }
 
+}  // namespace detail
+
 std::string quoted(std::string_view v) {
   std::string s = "\"";
   if (v.size() > 60) {
@@ -132,5 +134,4 @@ std::string quoted(std::string_view v) {
   return s;
 }
 
-}  // namespace detail
 }  // namespace rec

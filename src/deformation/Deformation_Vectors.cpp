@@ -15,6 +15,8 @@
 #include "pdb/node_list.hpp"
 #include "pathway/Common_Range.hpp"
 #include "pathway/Common_Residue.hpp"
+#include "pathway/Pairing.hpp"
+#include "pdb/selection_list.hpp"
 
 namespace dv {
 
@@ -33,6 +35,15 @@ std::string value_text(float v) {
   rec::list_to(t, {v});
   const std::size_t b = t.find_first_not_of(' ');
   return b == std::string::npos ? t : std::string(rec::trim(t.substr(b, t.find('\n') - b)));
+}
+
+bool same_selection(const pdb::Selection& x, const pdb::Selection& y) {
+  if (x.residues.size() != y.residues.size()) return false;
+  for (std::size_t k = 0; k < x.residues.size(); ++k)
+    if (x.residues[k].chain != y.residues[k].chain || x.residues[k].first != y.residues[k].first ||
+        x.residues[k].last != y.residues[k].last)
+      return false;
+  return x.chains == y.chains && x.model == y.model && x.altloc == y.altloc;
 }
 
 // A count of modes in the 4 columns of an I4 field, or in as many as its
@@ -93,6 +104,20 @@ Ends run_ends(const tp::RunParameters& p, const Settings& s) {
   return e;
 }
 
+const pdb::Selection* end_selection(const pdb::SelectionList& selections, const Ends& ends) {
+  const names::Identifier second(ends.second_id), source(ends.source_id);
+  const pdb::SelectionEntry* own = selections.entry(second);
+  if (!(second == source)) {
+    const pdb::SelectionEntry* of_source = selections.entry(source);
+    if (of_source && !(own && same_selection(own->selection, of_source->selection)))
+      refuse({"Error! [", pdb::kSelectionFile, "] line ", rec::int_text(of_source->line),
+              " selects part of the structure to superpose [", ends.source_id,
+              "]; pathway reads its superposed copy [", ends.second_id,
+              "], so give the selection under the copy's identifier ", ends.second_id, "."});
+  }
+  return own ? &own->selection : nullptr;
+}
+
 void deformation_vectors(ModeSolver solver) {
   rec::OutFile& con = rec::OutFile::console();
 
@@ -113,15 +138,18 @@ void deformation_vectors(ModeSolver solver) {
   const names::Identifier first(ends.first_id), second(ends.second_id), source(ends.source_id);
   cli::note_if_missing(usage(), pdb::kNodeListFile);
   cli::note_if_missing(usage(), first.file(".pdb"));
-  tp::load_structure(first, kDeformationLoad, a);
+  const pdb::SelectionList selections = pdb::read_selection_list();
+  pdb::warn_unused_selections(selections, {first, second, source});
+  const pdb::Selection* second_selection = end_selection(selections, ends);
+  tp::load_structure(first, kDeformationLoad, a, selections.find(first));
   cli::note_if_missing(usage(), source.file(".pdb"));
-  tp::load_structure(source, kDeformationLoad, b);
-  const tp::RangeBlock range_a = tp::range_block(a.range), range_b = tp::range_block(b.range);
-  tp::RangeBlock common_range{};
-  int32_t common_capacity = 0;
-  tp::commonrange(range_a, range_b, common_range, a.node_count(), b.node_count(), common_capacity);
-  tp::CommonNodes common_nodes;
-  tp::commonresidue(a, b, common_range, common_nodes);
+  tp::load_structure(source, kDeformationLoad, b, second_selection);
+  const tp::RangeBlock range_b = tp::range_block(b.range);
+  // The pairing files are named by the ends pathway reads.
+  const tp::CommonSites sites = tp::pair_ends(
+      ends.first_id, ends.second_id, a, b,
+      selections.pairing_sequence ? tp::PairingRule::sequence : tp::PairingRule::site);
+  const tp::CommonNodes& common_nodes = sites.first;
   const auto n = static_cast<int32_t>(common_nodes.size());
   if (n == 0)
     refuse({"Error! ", ends.first_id, " and ", ends.source_id,
@@ -131,7 +159,7 @@ void deformation_vectors(ModeSolver solver) {
 
   tp::CoordSet nodes_a, nodes_b;
   tp::common_coordinates(common_nodes, a, nodes_a);
-  tp::common_coordinates(common_nodes, b, nodes_b);
+  tp::common_coordinates(sites.second, b, nodes_b);
 
   // The second structure superposed on the first by its common nodes; its
   // nodes are then read back from the copy, as pathway will read them.
@@ -146,11 +174,11 @@ void deformation_vectors(ModeSolver solver) {
     const std::string copy_file = second.file(".pdb");
     write_superposed_copy(source.file(".pdb"), copy_file, fit);
     tp::Structure c;
-    tp::load_structure(second, kDeformationLoad, c);
+    tp::load_structure(second, kDeformationLoad, c, second_selection);
     if (tp::range_block(c.range) != range_b)
       refuse({"Error! The superposed copy [", copy_file, "] does not read back as [",
               source.file(".pdb"), "] did."});
-    tp::common_coordinates(common_nodes, c, nodes_b);
+    tp::common_coordinates(sites.second, c, nodes_b);
     con.write(rmsd_line, {"   RMSD after  the fit : ", geometry::rmsd(n, nodes_a.data(), nodes_b.data())});
     con.write("(A)", {rec::join({"   written as ", copy_file})});
   }

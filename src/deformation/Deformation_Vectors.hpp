@@ -9,6 +9,7 @@
 #include <string>
 
 #include "deformation/Adaptive_Steps.hpp"
+#include "pdb/selection_list.hpp"
 #include "pathway/Transition_Pathway.hpp"
 
 namespace dv {
@@ -47,6 +48,12 @@ struct Ends {
 // The identifiers of the run from both parameter files; refuses a pair that
 // would make two outputs share a name or overwrite an input.
 Ends run_ends(const tp::RunParameters& p, const Settings& s);
+
+// The selection of the second end: the entry of pathway's second structure
+// (the superposed copy when superposing), which the structure to superpose
+// is read with too.  An entry of the structure to superpose that differs
+// from it is refused: pathway, which reads the copy, would not see it.
+const pdb::Selection* end_selection(const pdb::SelectionList& selections, const Ends& ends);
 
 // The whole run with the given mode solver; ends through a stop.
 [[noreturn]] void deformation_vectors(ModeSolver solver);

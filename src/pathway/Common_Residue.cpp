@@ -8,17 +8,21 @@
 
 namespace tp {
 
+std::vector<pdb::AtomName> common_node_names() {
+  std::vector<pdb::AtomName> names;
+  if (!pdb::read_node_atom_names(names)) {
+    rec::OutFile::console().list({"  Error! Can not find the [PDB Nodes Atoms.inp] file. "});
+    rec::stop_error();
+  }
+  return names;
+}
+
 void commonresidue(const Structure& first, const Structure& second,
                    const RangeBlock& common_range, CommonNodes& common_nodes) {
   const pdb::Grid<int32_t>& first_class = first.residue_class;
   const pdb::Grid<int32_t>& second_class = second.residue_class;
-  rec::OutFile& con = rec::OutFile::console();
 
-  std::vector<pdb::AtomName> names;
-  if (!pdb::read_node_atom_names(names)) {
-    con.list({"  Error! Can not find the [PDB Nodes Atoms.inp] file. "});
-    rec::stop_error();
-  }
+  const std::vector<pdb::AtomName> names = common_node_names();
 
   common_nodes.clear();
   // Wide loop counters: a bound may be the largest 4-byte integer.
@@ -36,8 +40,11 @@ void commonresidue(const Structure& first, const Structure& second,
           for (const pdb::AtomName& name : names)
             if (atom == name) common_nodes.push_back({m, c, r, a});
         }
-  const auto common_count = static_cast<int32_t>(common_nodes.size());
+  report_common_count(static_cast<int32_t>(common_nodes.size()));
+}
 
+void report_common_count(int32_t common_count) {
+  rec::OutFile& con = rec::OutFile::console();
   static const std::string blank2(2, ' ');
   static const std::string rule =
       "= - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - = - =";

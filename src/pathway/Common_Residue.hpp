@@ -3,10 +3,15 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "pathway/types.hpp"
 
 namespace tp {
+
+// The node atom names of "PDB Nodes Atoms.inp"; without that file the run
+// stops with its message.
+std::vector<pdb::AtomName> common_node_names();
 
 // Walks `common_range` (model outermost, atom slot innermost) and lists in
 // `common_nodes` every node atom of `first` at a site where both structures
@@ -15,6 +20,9 @@ namespace tp {
 // the run stops with its message.
 void commonresidue(const Structure& first, const Structure& second,
                    const RangeBlock& common_range, CommonNodes& common_nodes);
+
+// The console lines of the count of common nodes.
+void report_common_count(int32_t common_count);
 
 // Tells on the error stream when the common nodes come from more than one
 // model: the models that both files hold move together as one structure.

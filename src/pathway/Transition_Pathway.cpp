@@ -9,13 +9,14 @@
 #include "common/Pair_Names.hpp"
 #include "common/Threads.hpp"
 #include "common/records.hpp"
-#include "pathway/Common_Range.hpp"
+#include "pathway/Pairing.hpp"
 #include "pathway/Common_Residue.hpp"
 #include "pathway/Energy_Plot.hpp"
 #include "pathway/Energy_evaluation.hpp"
 #include "pathway/Intermediate_Structures.hpp"
 #include "pathway/Min_RMSD.hpp"
 #include "pdb/node_list.hpp"
+#include "pdb/selection_list.hpp"
 #include "pathway/PDB_Trajectory_Writing.hpp"
 #include "pathway/Program_Usage.hpp"
 #include "pathway/TopEnergyStructure.hpp"
@@ -42,8 +43,11 @@ void check_identifier(const rec::InFile& in, std::string_view id) {
             "] can not stand in a file name: use letters, digits, _ - and . only."});
 }
 
-void load_structure(const names::Identifier& id, const pdb::LoadOptions& options, Structure& s) {
+void load_structure(const names::Identifier& id, const pdb::LoadOptions& load, Structure& s,
+                    const pdb::Selection* selection) {
   const pdb::Source source = pdb::Source::file(id);
+  pdb::LoadOptions options = load;
+  options.selection = selection;
   const rec::Echo echo = options.echo();
   try {
     pdb::read_structure(source, options, s);
@@ -195,26 +199,25 @@ void transition_pathway(Confirmation how) try {
   const names::Identifier first(p.first_id), second(p.second_id);
   cli::note_if_missing(usage(), pdb::kNodeListFile);
   cli::note_if_missing(usage(), first.file(".pdb"));
-  load_structure(first, kPathwayLoad, a);
+  const pdb::SelectionList selections = pdb::read_selection_list();
+  pdb::warn_unused_selections(selections, {first, second});
+  load_structure(first, kPathwayLoad, a, selections.find(first));
   cli::note_if_missing(usage(), second.file(".pdb"));
-  load_structure(second, kPathwayLoad, b);
+  load_structure(second, kPathwayLoad, b, selections.find(second));
 
   // The common nodes and their coordinates in both structures.
-  const RangeBlock range_a = range_block(a.range), range_b = range_block(b.range);
-  RangeBlock common_range{};
-  int32_t common_capacity = 0;
-  commonrange(range_a, range_b, common_range, a.node_count(), b.node_count(), common_capacity);
-  CommonNodes common_nodes;
-  common_nodes.reserve(static_cast<std::size_t>(common_capacity));
-  commonresidue(a, b, common_range, common_nodes);
-  if (common_nodes.empty())
+  const CommonSites sites =
+      pair_ends(p.first_id, p.second_id, a, b,
+                selections.pairing_sequence ? PairingRule::sequence : PairingRule::site);
+  if (sites.empty())
     refuse({"Error! The two structures have no common node: check their residue ranges, ",
             "residue names and [PDB Nodes Atoms.inp]."});
+  const CommonNodes& common_nodes = sites.first;
   warn_pooled_models(p.first_id, p.second_id, common_nodes);
   const auto common_count = static_cast<int32_t>(common_nodes.size());
   CoordSet nodes_a, nodes_b;
   common_coordinates(common_nodes, a, nodes_a);
-  common_coordinates(common_nodes, b, nodes_b);
+  common_coordinates(sites.second, b, nodes_b);
 
   // Deformations, RMSD check and step planning.
   Deformations deform_a, deform_b;

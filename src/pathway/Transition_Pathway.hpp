@@ -30,8 +30,10 @@ inline constexpr pdb::LoadOptions kPathwayLoad{1, pdb::HydrogenSlot::own, pdb::S
 // Loads the structure file of `id` with `options`: the structure, then the
 // names of "PDB Nodes Atoms.inp", then its nodes.  An error of the load ends
 // the run with its message: a console line then the error stop, or the
-// stop's own message.
-void load_structure(const names::Identifier& id, const pdb::LoadOptions& options, Structure& s);
+// stop's own message.  The nodes come from the part `selection` keeps (all
+// of the structure when null).
+void load_structure(const names::Identifier& id, const pdb::LoadOptions& options, Structure& s,
+                    const pdb::Selection* selection = nullptr);
 
 // Reads the deformation vector files of both structures, or makes one zero
 // deformation each (and raises iteration_count to 1) when there are none.

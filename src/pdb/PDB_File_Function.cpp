@@ -26,6 +26,12 @@ void chainname(char& chain_identifier_out, int32_t chain_index) {
   }
 }
 
+std::string chain_text(int32_t chain_index) {
+  char name = ' ';
+  chainname(name, chain_index);
+  return std::string(1, name);
+}
+
 // Walks the table from entry 1: a known identifier gives its entry, a new one
 // takes the first empty ("***") entry; past `max_sheet` entries, 0.
 int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,

@@ -1,5 +1,6 @@
 // The loading sequence of one structure, shared by every program.
 #include "pdb/pdb.hpp"
+#include "pdb/selection_list.hpp"
 
 namespace pdb {
 
@@ -14,6 +15,11 @@ void read_structure(const Source& source, const LoadOptions& options, Structure&
 
 void choose_nodes(const Source& source, const NodeList& list, const LoadOptions& options,
                   Structure& s) {
+  if (options.selection) {
+    options.echo().write("(A)", {rec::join({" Selection of [", kSelectionFile, "] : ",
+                                    selection_text(*options.selection)})});
+    select_sites(source, *options.selection, s);
+  }
   const int32_t node_count = sitepdb(source, list, options, s);
   sequpdb(source, list, options, node_count, s);
 }

@@ -48,6 +48,7 @@ std::string Error::message() const {
       return rec::join({"Error! [", file, "] ", detail});
     case Kind::node_count_changed:
     case Kind::not_scanned:
+    case Kind::bad_selection:
       break;
   }
   return rec::join({"Error! ", detail});

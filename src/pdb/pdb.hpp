@@ -19,6 +19,7 @@
 #include "common/Identifier.hpp"
 #include "common/Zeroed_Allocator.hpp"
 #include "common/records.hpp"
+#include "pdb/Selection.hpp"
 
 namespace pdb {
 
@@ -46,6 +47,8 @@ struct LoadOptions {
   SequenceFile sequence_file = SequenceFile::write;
   Headers headers = Headers::capture;
   rec::OutFile* log_copy = nullptr;  // console lines of a load are written here too
+  // The part of the structure the nodes come from; null: all of it.
+  const Selection* selection = nullptr;
 
   // The console, and the log copy when there is one.
   rec::Echo echo() const { return rec::Echo(log_copy); }
@@ -78,6 +81,7 @@ struct Error {
     too_many_nodes,      // more nodes than a 4-byte node number counts
     node_count_changed,  // the numbering finds another count than the count before it
     not_scanned,         // readpdb of a structure whose scan failed
+    bad_selection,       // a selection names a model, chain or residues the structure lacks
   };
   Kind kind;
   std::string file;    // the structure file as messages name it ("1abc.pdb")
@@ -184,6 +188,9 @@ inline constexpr int32_t kStatusBadChain = 103;
 // PDB_File_Function --------------------------------------------------------
 int32_t chainindex(char chain_identifier);                 // 0 (invalid) .. 36
 void chainname(char& chain_identifier_out, int32_t chain_index);  // "?" when out of 1..36
+// The name of a chain index as selections and the pairing name chains: the
+// text of chainname.
+std::string chain_text(int32_t chain_index);
 // Sheet number (1-based) of `sheet_id` (3 characters), adding it to the
 // table; 0 when it is new and the table's `max_sheet` entries are taken.
 int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,
@@ -236,7 +243,7 @@ struct Structure {
   Grid<AtomName> atom_name;
   Grid<ResidueName> residue_name;
   Grid<float> coord_x, coord_y, coord_z, b_factor;
-  Grid<int32_t> residue_class;
+  Grid<int32_t> residue_class;  // 0 where no residue atom is, or a selection left it out
   HeaderLines header_lines;  // filled only with Headers::capture
   HeaderCounts header_counts{};
   NodeTable node_table;
@@ -334,7 +341,15 @@ void sequpdb(const Source& source, const NodeList& list, const LoadOptions& opti
 // read its node list between them.  The structure part: the source read
 // once, scanpdb, the grid budget, readpdb, headpdb (with Headers::capture).
 void read_structure(const Source& source, const LoadOptions& options, Structure& s);
-// The node part, on a structure the structure part filled: sitepdb, sequpdb.
+// PDB_File_Selection -------------------------------------------------------
+// Leaves out of `s` (its residue_class set to 0) every atom outside
+// `selection`: another model than its model, a chain not among its chains,
+// a residue outside its spans.  A model, chain or span that holds no
+// residue of the structure is the bad_selection error.
+void select_sites(const Source& source, const Selection& selection, Structure& s);
+
+// The node part, on a structure the structure part filled: the selection of
+// the options (select_sites), sitepdb, sequpdb.
 void choose_nodes(const Source& source, const NodeList& list, const LoadOptions& options,
                   Structure& s);
 // Both parts, for a caller that has the node names in hand.

@@ -413,3 +413,49 @@ TEST_F(DeformationRun, PymolPlaysTheResultingMovie) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second end's selection: the entry of pathway's second structure, which
+// the structure to superpose is read with; a differing entry of the structure
+// to superpose would be lost on pathway, which reads the copy.
+TEST(EndSelection, TheCopysEntryChoosesAndADifferingEntryOfItsSourceIsRefused) {
+  const auto entry = [](const char* id, std::vector<std::string> chains, int64_t line) {
+    return pdb::SelectionEntry{id, pdb::Selection{std::move(chains), 0, {}, ""}, line};
+  };
+  const dv::Ends superposing{"ubqA", "ubqS", "ubqB"}, as_is{"ubqA", "ubqB", "ubqB"};
+  const struct {
+    const char* what;
+    std::vector<pdb::SelectionEntry> entries;
+    dv::Ends ends;
+    const char* chosen;  // the chain of the selection returned; "" none, "refused"
+  } cases[] = {
+      {"no entry", {}, superposing, ""},
+      {"the copy's entry", {entry("ubqS", {"B"}, 2)}, superposing, "B"},
+      {"an identical entry of both", {entry("ubqB", {"B"}, 2), entry("ubqS", {"B"}, 3)}, superposing, "B"},
+      {"the source's entry alone", {entry("ubqB", {"B"}, 2)}, superposing, "refused"},
+      {"differing entries", {entry("ubqB", {"A"}, 2), entry("ubqS", {"B"}, 3)}, superposing, "refused"},
+      {"no superposition", {entry("ubqB", {"C"}, 2)}, as_is, "C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pdb::SelectionList list;
+    list.entries = c.entries;
+    if (std::string(c.chosen) == "refused") {
+      EXPECT_TRUE(ts::reports_then_stops(
+          [&] { dv::end_selection(list, c.ends); },
+          "Error! [Selection.inp] line 2 selects part of the structure to superpose [ubqB]; pathway "
+          "reads its superposed copy [ubqS], so give the selection under the copy's identifier ubqS.\n"));
+      continue;
+    }
+    const pdb::Selection* s = dv::end_selection(list, c.ends);
+    if (*c.chosen == '\0') {
+      EXPECT_EQ(s, nullptr);
+    } else {
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->chains, std::vector<std::string>{c.chosen});
+    }
+  }
+}
+
+}  // namespace

@@ -30,6 +30,7 @@ seed parameters transition 0 < examples/pathway/Transition_Pathway.inp
 seed parameters energy 1 < examples/pathway/Energy_Function.inp
 seed parameters network 2 < examples/anm/Network_illustration.inp
 seed parameters palette 3 < "examples/anm/Color Palette.dat"
+printf 'selections\nfuzz chains=A,9 model=2 residues=A:-2-7,9:1 altloc=B\npairing sequence\n====\n' | seed parameters selection 4
 n=0
 for f in examples/anm/*.inp examples/anm_sphere/*.inp examples/pathway/*.inp "examples/anm_sphere/Amino Acids List.inp"; do
   seed records "r$n" $((n % 10)) < "$f"
