@@ -1,0 +1,76 @@
+// The ensemble_modes run driver: reads "Ensemble.inp", loads every structure
+// of it (each model a member), keeps the nodes every member shares (the
+// common-node rule of pathway, member by member against the first),
+// superposes the members iteratively onto their mean, and writes their
+// principal components, the projections with their plot and, with
+// "Normal_Modes.inp", the overlap with the normal modes of the first member.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/Identifier.hpp"
+#include "ensemble/Ensemble_PCA.hpp"
+#include "pathway/types.hpp"
+
+namespace ens {
+
+inline constexpr const char* kInputFile = "Ensemble.inp";
+// The most identifiers of "Ensemble.inp", and the range of the number of
+// components.
+inline constexpr std::size_t kMaxIdentifiers = 10000;
+inline constexpr int32_t kMaxComponents = 1000;
+// The largest ensemble: members times coordinates (8-byte reals, 1 GiB),
+// and the smaller of the two counts, the size of the dense eigenproblem.
+inline constexpr int64_t kMaxValues = int64_t{1} << 27;
+inline constexpr int64_t kMaxDense = 12000;
+
+// "Ensemble.inp": a label record; the identifiers, one a record (columns
+// 1-4), ended by a record beginning with "===="; a label record; the number
+// of components (free-form).
+struct Input {
+  std::vector<names::Identifier> ids;
+  int32_t components = 0;
+};
+// Reads and checks "Ensemble.inp"; stops with the record and the value at
+// fault.
+Input read_input();
+
+// A member: a model of a loaded structure.
+struct Member {
+  std::size_t structure = 0;  // its structure's place in the list, from 0
+  int32_t model = 0;          // the model index of the structure library
+};
+
+// The models of `s` that hold a node, ascending.
+std::vector<int32_t> member_models(const pdb::Structure& s);
+
+// The nodes every member shares: the sites (model: the first member's) of
+// the atoms of the first member named in `names` where every other member
+// holds an atom of the same residue class and residue name (pathway's rule,
+// tp::common_model_nodes, for the first member and each other one), in
+// pathway's order.
+tp::CommonNodes common_nodes(const std::vector<pdb::Structure>& structures,
+                             const std::vector<Member>& members,
+                             const std::vector<pdb::AtomName>& names);
+
+// The coordinates of the common nodes in every member, widened to 8 bytes.
+std::vector<Coordinates> member_coordinates(const std::vector<pdb::Structure>& structures,
+                                            const std::vector<Member>& members,
+                                            const tp::CommonNodes& nodes);
+
+// The outputs.  `id` is the first identifier.
+void write_components(const std::string& name, const names::Identifier& id, const Components& c);
+void write_projections(const std::string& name, const names::Identifier& id,
+                       const std::vector<names::Identifier>& ids, const std::vector<Member>& members,
+                       const Components& c, const std::vector<double>& p);
+void write_projection_plot(const std::string& name, const names::Identifier& id,
+                           const Components& c, const std::vector<double>& p);
+void write_overlaps(const std::string& name, const names::Identifier& id, const Components& c,
+                    const std::vector<double>& table, std::size_t modes);
+
+// The whole run; ends through a stop.
+[[noreturn]] void ensemble_modes();
+
+}  // namespace ens

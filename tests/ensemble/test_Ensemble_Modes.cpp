@@ -1,0 +1,101 @@
+// The members of an ensemble and the nodes they all share: every model a
+// member, pathway's rule member by member against the first, in pathway's
+// order, whether the members come from one file or from several.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ensemble/Ensemble_Modes.hpp"
+#include "support/structure_records.hpp"
+
+namespace {
+
+struct Residue {
+  const char* name;
+  int number;
+};
+
+// One model of CA atoms (and a CB on every residue) at made-up places.
+std::string model(int number, const std::vector<Residue>& residues, char chain = 'A') {
+  std::string text = number > 0 ? "MODEL     " + std::to_string(number) + "\n" : "";
+  int serial = 1;
+  for (const Residue& r : residues) {
+    for (const char* atom : {" CA ", " CB "}) {
+      ts::Atom a;
+      a.name = atom;
+      a.residue = r.name;
+      a.chain = chain;
+      a.number = r.number;
+      a.serial = serial++;
+      a.x = r.number * 3.8 + number;
+      a.y = atom[2] == 'B' ? 1.5 : 0.0;
+      a.z = 0.1 * number;
+      text += ts::atom(a);
+    }
+  }
+  if (number > 0) text += "ENDMDL\n";
+  return text;
+}
+
+pdb::Structure load(const char* id, const std::string& text) {
+  pdb::Structure s;
+  const pdb::NodeList list{"PDB Nodes Atoms.inp", {{' ', 'C', 'A', ' '}}};
+  pdb::load_structure(pdb::Source::memory(names::Identifier(id), text), list,
+                      {1, pdb::HydrogenSlot::own, pdb::SequenceFile::none, pdb::Headers::skip, nullptr},
+                      s);
+  return s;
+}
+
+std::vector<int> residues_of(const tp::CommonNodes& nodes) {
+  std::vector<int> out;
+  for (const pdb::NodeSite& n : nodes) out.push_back(n.residue);
+  return out;
+}
+
+const std::vector<pdb::AtomName> kCA{{' ', 'C', 'A', ' '}};
+
+TEST(EnsembleMembers, EveryModelOfOneFileAndTheNodesAllShare) {
+  // Model 2 lacks residue 3, model 3 has another residue name at 4; model 5
+  // is absent (the models are 1, 2, 3, 4, 6).
+  const std::string text = model(1, {{"ALA", 1}, {"GLY", 2}, {"SER", 3}, {"LEU", 4}, {"VAL", 5}}) +
+                           model(2, {{"ALA", 1}, {"GLY", 2}, {"LEU", 4}, {"VAL", 5}}) +
+                           model(3, {{"ALA", 1}, {"GLY", 2}, {"SER", 3}, {"ILE", 4}, {"VAL", 5}}) +
+                           model(4, {{"ALA", 1}, {"GLY", 2}, {"SER", 3}, {"LEU", 4}, {"VAL", 5}}) +
+                           model(6, {{"ALA", 1}, {"GLY", 2}, {"SER", 3}, {"LEU", 4}, {"VAL", 5}, {"TRP", 6}});
+  std::vector<pdb::Structure> structures;
+  structures.push_back(load("ense", text));
+  const std::vector<int32_t> models = ens::member_models(structures[0]);
+  EXPECT_EQ(models, (std::vector<int32_t>{1, 2, 3, 4, 6}));
+  std::vector<ens::Member> members;
+  for (int32_t m : models) members.push_back({0, m});
+  const tp::CommonNodes nodes = ens::common_nodes(structures, members, kCA);
+  EXPECT_EQ(residues_of(nodes), (std::vector<int>{1, 2, 5}));
+  for (const pdb::NodeSite& n : nodes) EXPECT_EQ(n.model, 1);
+
+  // Each member's own coordinates of those nodes.
+  const std::vector<ens::Coordinates> c = ens::member_coordinates(structures, members, nodes);
+  ASSERT_EQ(c.size(), 5u);
+  EXPECT_FLOAT_EQ(c[4][2], 5 * 3.8 + 6);  // x of residue 5 in model 6
+  EXPECT_FLOAT_EQ(c[2][2 * 3 + 1], 0.3f);  // z of residue 2 in model 3
+
+  // A member with the first's nodes only keeps them all.
+  EXPECT_EQ(residues_of(ens::common_nodes(structures, {{0, 1}, {0, 4}}, kCA)),
+            (std::vector<int>{1, 2, 3, 4, 5}));
+  // A name listed twice counts once.
+  EXPECT_EQ(ens::common_nodes(structures, {{0, 1}, {0, 4}}, {kCA[0], kCA[0]}).size(), 5u);
+}
+
+TEST(EnsembleMembers, SeveralFilesPairByChainAndResidueLikeOneFile) {
+  std::vector<pdb::Structure> structures;
+  structures.push_back(load("aaaa", model(0, {{"ALA", 1}, {"GLY", 2}, {"SER", 3}, {"LEU", 4}})));
+  // Residues 2-5 only; a chain B file shares nothing.
+  structures.push_back(load("bbbb", model(0, {{"GLY", 2}, {"SER", 3}, {"LEU", 4}, {"VAL", 5}})));
+  structures.push_back(load("cccc", model(0, {{"ALA", 1}, {"GLY", 2}, {"SER", 3}}, 'B')));
+  const std::vector<ens::Member> ab{{0, 1}, {1, 1}};
+  EXPECT_EQ(residues_of(ens::common_nodes(structures, ab, kCA)), (std::vector<int>{2, 3, 4}));
+  const std::vector<ens::Member> abc{{0, 1}, {1, 1}, {2, 1}};
+  EXPECT_TRUE(ens::common_nodes(structures, abc, kCA).empty());
+}
+
+}  // namespace
