@@ -13,22 +13,10 @@
 #include "common/records.hpp"
 #include "modes/ANM_Modes.hpp"
 #include "modes/Mode_Parameters.hpp"
+#include "modes/Node_Table.hpp"
 #include "pdb/pdb.hpp"
 
 namespace modes {
-
-// Where a node of a structure file comes from.
-struct NodeLabel {
-  int32_t model = 0;
-  std::string chain;         // 1 character
-  std::string residue_name;  // 3 characters
-  int32_t residue_number = 0;
-  std::string atom_name;     // 4 characters
-  float b_factor = 0.0f;
-};
-
-// The labels of the nodes of `s`, in node order.
-std::vector<NodeLabel> node_labels(const pdb::Structure& s);
 
 // What the stage computes for one structure before it writes anything: its
 // parameters, what the solution will cost, and the modes (or why there are
@@ -105,9 +93,6 @@ std::string movie_columns_problem(const ModeSet& m, int32_t movies,
 // The outputs, each from the modes found.  `msf` is the mean-square
 // fluctuation of every node from the non-trivial modes.
 void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet& m);
-void write_nodes(const std::string& name, const std::vector<double>& x,
-                 const std::vector<double>& y, const std::vector<double>& z,
-                 const std::vector<NodeLabel>* labels);
 void write_fluctuations(const std::string& name, const std::vector<double>& msf,
                         const std::vector<NodeLabel>* labels);
 void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,

@@ -173,10 +173,10 @@ void write_projection_plot(const std::string& name, const names::Identifier& id,
   if (ay.low < 0.0 && ay.high > 0.0)
     out.write(kLine, {"<line x1=\"", kLeft, "\" y1=\"", py(0.0), "\" x2=\"", kRight, "\" y2=\"",
                       py(0.0), "\" stroke=\"#bbbbbb\" stroke-dasharray=\"4 3\"/>"});
-  out.write("(A,F0.1,A)", {"<text x=\"430\" y=\"560\" text-anchor=\"middle\">PC1 (A), ", share(0),
+  out.write("(A,F0.1,A)", {"<text x=\"430\" y=\"560\" text-anchor=\"middle\">PC1 (Å), ", share(0),
                            "% of the variance</text>"});
   out.write("(A,F0.1,A)", {"<text x=\"22\" y=\"290\" text-anchor=\"middle\" "
-                           "transform=\"rotate(-90 22 290)\">PC2 (A), ",
+                           "transform=\"rotate(-90 22 290)\">PC2 (Å), ",
                            share(1), "% of the variance</text>"});
   // Every member a circle; the first one red, the others blue.
   static const rec::Format kPoint("(A,F0.2,A,F0.2,A)");

@@ -12,6 +12,7 @@
 #include "ensemble/Program_Usage.hpp"
 #include "modes/ANM_Modes.hpp"
 #include "modes/Mode_Parameters.hpp"
+#include "modes/Node_Table.hpp"
 #include "network/Parameters.hpp"
 #include "pathway/Common_Range.hpp"
 #include "pathway/Common_Residue.hpp"
@@ -43,11 +44,21 @@ bool same_site(const pdb::NodeSite& a, const pdb::NodeSite& b) {
   return a.chain == b.chain && a.residue == b.residue && a.atom == b.atom;
 }
 
+// The x, y and z values of a coordinate set apart.
+void split(const Coordinates& c, std::vector<double>& x, std::vector<double>& y,
+           std::vector<double>& z) {
+  const auto n = static_cast<std::ptrdiff_t>(c.size() / 3);
+  x.assign(c.begin(), c.begin() + n);
+  y.assign(c.begin() + n, c.begin() + 2 * n);
+  z.assign(c.begin() + 2 * n, c.end());
+}
+
 // The outputs of a run for the first identifier.
 struct Outputs {
-  std::string components, projections, plot, overlaps, log;
+  std::string components, nodes, projections, plot, overlaps, log;
   explicit Outputs(const names::Identifier& id)
       : components(id.file("_PCA.dat")),
+        nodes(id.file("_PCA_Nodes.dat")),
         projections(id.file("_PCA_Projection.dat")),
         plot(id.file("_PCA_Projection.svg")),
         overlaps(id.file("_PCA_ANM_Overlap.dat")),
@@ -171,7 +182,7 @@ void ensemble_modes() {
   const Outputs out(id);
   // What an earlier run left for this identifier must not pass for this one's.
   for (const std::string* name :
-       {&out.components, &out.projections, &out.plot, &out.overlaps, &out.log})
+       {&out.components, &out.nodes, &out.projections, &out.plot, &out.overlaps, &out.log})
     rec::remove_output(*name);
 
   rec::OutFile log(out.log);
@@ -219,6 +230,8 @@ void ensemble_modes() {
             "."});
 
   std::vector<Coordinates> coordinates = member_coordinates(structures, members, nodes);
+  const std::vector<modes::NodeLabel> labels =
+      modes::node_labels(structures[members.front().structure], nodes);
   structures.clear();
   structures.shrink_to_fit();
 
@@ -253,12 +266,8 @@ void ensemble_modes() {
   std::vector<double> table;
   std::size_t anm_modes = 0;
   if (with_modes) {
-    const std::size_t nn = static_cast<std::size_t>(n);
-    const Coordinates& first = sup.members.front();
-    const std::vector<double> x(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(nn)),
-        y(first.begin() + static_cast<std::ptrdiff_t>(nn),
-          first.begin() + static_cast<std::ptrdiff_t>(2 * nn)),
-        z(first.begin() + static_cast<std::ptrdiff_t>(2 * nn), first.end());
+    std::vector<double> x, y, z;
+    split(sup.members.front(), x, y, z);
     echo.write("(A,I0,A,F0.3,A,E12.5)",
                {" Normal modes of the first member : ", mode_parameters.modes,
                 " non-trivial modes, cutoff ", network_parameters.cutoff, ", force constant ",
@@ -285,6 +294,11 @@ void ensemble_modes() {
   }
 
   write_components(out.components, id, comp);
+  {
+    std::vector<double> x, y, z;
+    split(sup.mean, x, y, z);
+    modes::write_nodes(out.nodes, x, y, z, &labels);
+  }
   write_projections(out.projections, id, input.ids, members, comp, proj);
   write_projection_plot(out.plot, id, comp, proj);
   if (with_modes) write_overlaps(out.overlaps, id, comp, table, anm_modes);

@@ -16,6 +16,7 @@ const cli::Usage& usage() {
       {{"Normal_Modes.inp", "asks for the overlap with the normal modes: how many (line 2)"},
        {"runANM.inp", "with Normal_Modes.inp: the cutoff (A), then the force constant"}},
       {{"ID_PCA.dat", "the variances and the principal components (ID: the first identifier)"},
+       {"ID_PCA_Nodes.dat", "the common nodes: residue, atom and their place in the mean"},
        {"ID_PCA_Projection.dat", "the projection of every member on every component"},
        {"ID_PCA_Projection.svg", "the plot of the members' projections on PC1 and PC2"},
        {"ID_PCA_ANM_Overlap.dat", "with Normal_Modes.inp: the overlap of components and modes"},
