@@ -1,11 +1,14 @@
 #include "ensemble/Ensemble_Modes.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "common/Echo.hpp"
 #include "common/records.hpp"
@@ -109,61 +112,79 @@ std::vector<int32_t> member_models(const pdb::Structure& s) {
   return models;
 }
 
-tp::CommonNodes common_nodes(const std::vector<pdb::Structure>& structures,
-                             const std::vector<Member>& members,
-                             const std::vector<pdb::AtomName>& names) {
-  tp::CommonNodes common;
-  if (members.empty()) return common;
-  const Member& f = members.front();
-  const pdb::Structure& first = structures[f.structure];
-  tp::common_model_nodes(first, f.model, first, f.model, tp::range_block(first.range), names,
-                         common);
+SharedNodes::SharedNodes(const pdb::Structure& first, int32_t model,
+                         std::vector<pdb::AtomName> names)
+    : first_(first), model_(model), names_(std::move(names)) {
+  tp::common_model_nodes(first, model, first, model, tp::range_block(first.range), names_,
+                         candidates_);
   // A name listed twice finds its atoms twice: each site counts once.
-  common.erase(std::unique(common.begin(), common.end(), same_site), common.end());
-  tp::CommonNodes pair, kept;
-  for (std::size_t j = 1; j < members.size() && !common.empty(); ++j) {
-    const pdb::Structure& other = structures[members[j].structure];
-    const tp::RangeBlock a = tp::range_block(first.range), b = tp::range_block(other.range);
-    tp::RangeBlock both{};
-    bool empty = false;
-    for (int i = 1; i < 4; ++i) {
-      both[i] = std::max(a[i], b[i]);
-      both[i + 4] = std::min(a[i + 4], b[i + 4]);
-      empty = empty || both[i] > both[i + 4];
+  candidates_.erase(std::unique(candidates_.begin(), candidates_.end(), same_site),
+                    candidates_.end());
+  kept_.assign(candidates_.size(), 1);
+  // The box of the candidates' chains, residues and atom slots: no site
+  // outside it can stay.
+  box_ = tp::range_block(first.range);
+  if (!candidates_.empty()) {
+    box_[1] = box_[2] = box_[3] = INT32_MAX;
+    box_[5] = box_[6] = box_[7] = INT32_MIN;
+    for (const pdb::NodeSite& c : candidates_) {
+      const int32_t v[3] = {c.chain, c.residue, c.atom};
+      for (int i = 0; i < 3; ++i) {
+        box_[i + 1] = std::min(box_[i + 1], v[i]);
+        box_[i + 5] = std::max(box_[i + 5], v[i]);
+      }
     }
-    if (empty) {
-      common.clear();
-      break;
-    }
-    pair.clear();
-    tp::common_model_nodes(first, f.model, other, members[j].model, both, names, pair);
-    // Both lists are in walk order: keep the sites of the first found in the pair's.
-    kept.clear();
-    std::size_t q = 0;
-    for (const pdb::NodeSite& site : common) {
-      while (q < pair.size() && walk_order(pair[q], site)) ++q;
-      if (q < pair.size() && same_site(pair[q], site)) kept.push_back(site);
-    }
-    common.swap(kept);
   }
-  return common;
+  add(first, model);
 }
 
-std::vector<Coordinates> member_coordinates(const std::vector<pdb::Structure>& structures,
-                                            const std::vector<Member>& members,
-                                            const tp::CommonNodes& nodes) {
-  const std::size_t n = nodes.size();
-  std::vector<Coordinates> out(members.size(), Coordinates(3 * n, 0.0));
-  for (std::size_t k = 0; k < members.size(); ++k) {
-    const pdb::Structure& s = structures[members[k].structure];
-    const int32_t m = members[k].model;
-    for (std::size_t j = 0; j < n; ++j) {
-      const pdb::NodeSite& c = nodes[j];
-      out[k][j] = s.coord_x(m, c.chain, c.residue, c.atom);
-      out[k][n + j] = s.coord_y(m, c.chain, c.residue, c.atom);
-      out[k][2 * n + j] = s.coord_z(m, c.chain, c.residue, c.atom);
-    }
+void SharedNodes::add(const pdb::Structure& s, int32_t model) {
+  const tp::RangeBlock b = tp::range_block(s.range);
+  tp::RangeBlock both{};
+  bool empty = false;
+  for (int i = 1; i < 4; ++i) {
+    both[i] = std::max(box_[i], b[i]);
+    both[i + 4] = std::min(box_[i + 4], b[i + 4]);
+    empty = empty || both[i] > both[i + 4];
   }
+  tp::CommonNodes pair;
+  if (!empty) tp::common_model_nodes(first_, model_, s, model, both, names_, pair);
+  // Both lists are in walk order: a candidate stays when the pair holds it.
+  std::size_t q = 0;
+  for (std::size_t k = 0; k < candidates_.size(); ++k) {
+    const pdb::NodeSite& site = candidates_[k];
+    while (q < pair.size() && walk_order(pair[q], site)) ++q;
+    if (!(q < pair.size() && same_site(pair[q], site))) kept_[k] = 0;
+  }
+  const std::size_t n = candidates_.size();
+  std::vector<float> c(3 * n, 0.0f);
+  for (std::size_t k = 0; k < n; ++k)
+    if (kept_[k]) {
+      const pdb::NodeSite& site = candidates_[k];
+      c[k] = s.coord_x(model, site.chain, site.residue, site.atom);
+      c[n + k] = s.coord_y(model, site.chain, site.residue, site.atom);
+      c[2 * n + k] = s.coord_z(model, site.chain, site.residue, site.atom);
+    }
+  taken_.push_back(std::move(c));
+}
+
+tp::CommonNodes SharedNodes::sites() const {
+  tp::CommonNodes out;
+  for (std::size_t k = 0; k < candidates_.size(); ++k)
+    if (kept_[k]) out.push_back(candidates_[k]);
+  return out;
+}
+
+std::vector<Coordinates> SharedNodes::coordinates() const {
+  const std::size_t n = candidates_.size();
+  std::vector<std::size_t> kept;
+  for (std::size_t k = 0; k < n; ++k)
+    if (kept_[k]) kept.push_back(k);
+  std::vector<Coordinates> out(taken_.size(), Coordinates(3 * kept.size(), 0.0));
+  for (std::size_t m = 0; m < taken_.size(); ++m)
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t j = 0; j < kept.size(); ++j)
+        out[m][a * kept.size() + j] = taken_[m][a * n + kept[j]];
   return out;
 }
 
@@ -188,34 +209,47 @@ void ensemble_modes() {
   rec::OutFile log(out.log);
   const rec::Echo echo(&log);
 
-  // Every structure, and its models as members.
-  std::vector<pdb::Structure> structures(input.ids.size());
+  // Every structure, and its models as members.  The first structure stays
+  // loaded (the common nodes are its atoms); each other one only until its
+  // members' coordinates are taken.
   std::vector<Member> members;
+  pdb::Structure first, other;
+  std::optional<SharedNodes> shared;
   cli::note_if_missing(usage(), pdb::kNodeListFile);
   for (std::size_t i = 0; i < input.ids.size(); ++i) {
     cli::note_if_missing(usage(), input.ids[i].file(".pdb"));
-    tp::load_structure(input.ids[i], pdb::logged(kEnsembleLoad, log), structures[i]);
-    const std::vector<int32_t> models = member_models(structures[i]);
-    for (const int32_t m : models) members.push_back({i, m});
+    pdb::Structure& s = i == 0 ? first : other;
+    if (i > 0) other = pdb::Structure();
+    tp::load_structure(input.ids[i], pdb::logged(kEnsembleLoad, log), s);
+    const std::vector<int32_t> models = member_models(s);
+    for (const int32_t m : models) {
+      members.push_back({i, m});
+      if (shared) {
+        shared->add(s, m);
+      } else {
+        std::vector<pdb::AtomName> names;
+        if (!pdb::read_node_atom_names(names)) {
+          con.list({"  Error! Can not find the [PDB Nodes Atoms.inp] file. "});
+          rec::stop_error();
+        }
+        shared.emplace(s, m, std::move(names));
+      }
+    }
     if (models.empty())
       echo.write("(3A)", {" [", input.ids[i].file(".pdb"), "] holds no node: no member"});
+    else if (models.size() == 1)
+      echo.write("(3A,I0)", {" [", input.ids[i].file(".pdb"), "] : 1 member, model ", models.front()});
     else
       echo.write("(3A,I0,A,I0,A,I0)",
                  {" [", input.ids[i].file(".pdb"), "] : ", static_cast<int64_t>(models.size()),
-                  models.size() == 1 ? " member, model " : " members, models ", models.front(),
-                  " to ", models.back()});
+                  " members, models ", models.front(), " to ", models.back()});
   }
   const auto m = static_cast<int64_t>(members.size());
   if (m < 3)
     refuse({"Error! The ensemble of [", kInputFile, "] has ", int_text(m),
             " members: principal components need at least 3 (models of the structures)."});
 
-  std::vector<pdb::AtomName> names;
-  if (!pdb::read_node_atom_names(names)) {
-    con.list({"  Error! Can not find the [PDB Nodes Atoms.inp] file. "});
-    rec::stop_error();
-  }
-  const tp::CommonNodes nodes = common_nodes(structures, members, names);
+  const tp::CommonNodes nodes = shared->sites();
   const auto n = static_cast<int64_t>(nodes.size());
   echo.write("(A,I0,A,I0)", {" Common nodes of the ", m, " members : ", n});
   if (n < 3)
@@ -229,11 +263,11 @@ void ensemble_modes() {
             " coordinates in all, and members or coordinates at most ", int_text(kMaxDense),
             "."});
 
-  std::vector<Coordinates> coordinates = member_coordinates(structures, members, nodes);
-  const std::vector<modes::NodeLabel> labels =
-      modes::node_labels(structures[members.front().structure], nodes);
-  structures.clear();
-  structures.shrink_to_fit();
+  std::vector<Coordinates> coordinates = shared->coordinates();
+  const std::vector<modes::NodeLabel> labels = modes::node_labels(first, nodes);
+  shared.reset();
+  first = pdb::Structure();
+  other = pdb::Structure();
 
   // The iterative superposition: the change of the mean of every step.
   con.flush();

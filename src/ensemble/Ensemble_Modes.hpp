@@ -46,19 +46,36 @@ struct Member {
 // The models of `s` that hold a node, ascending.
 std::vector<int32_t> member_models(const pdb::Structure& s);
 
-// The nodes every member shares: the sites (model: the first member's) of
-// the atoms of the first member named in `names` where every other member
-// holds an atom of the same residue class and residue name (pathway's rule,
-// tp::common_model_nodes, for the first member and each other one), in
-// pathway's order.
-tp::CommonNodes common_nodes(const std::vector<pdb::Structure>& structures,
-                             const std::vector<Member>& members,
-                             const std::vector<pdb::AtomName>& names);
+// The nodes every member shares, found member by member: the candidates are
+// the atoms of the first member named in `names`; every further member keeps
+// those where it holds an atom of the same residue class and residue name
+// (pathway's rule, tp::common_model_nodes, for the first member and that
+// member).  Each member's coordinates of the candidates it keeps are taken as
+// it comes, so that no structure but the first need stay loaded.
+class SharedNodes {
+ public:
+  // The first member: model `model` of `first`, which must outlive this.
+  SharedNodes(const pdb::Structure& first, int32_t model, std::vector<pdb::AtomName> names);
+  // Narrows the candidates to those member `model` of `s` shares, and takes
+  // its coordinates of them.
+  void add(const pdb::Structure& s, int32_t model);
 
-// The coordinates of the common nodes in every member, widened to 8 bytes.
-std::vector<Coordinates> member_coordinates(const std::vector<pdb::Structure>& structures,
-                                            const std::vector<Member>& members,
-                                            const tp::CommonNodes& nodes);
+  std::size_t members() const { return taken_.size(); }
+  // The sites every member holds, in pathway's order (chain, residue, atom
+  // slot), with the first member's model.
+  tp::CommonNodes sites() const;
+  // Every member's coordinates of those sites, widened to 8 bytes.
+  std::vector<Coordinates> coordinates() const;
+
+ private:
+  const pdb::Structure& first_;
+  int32_t model_;
+  std::vector<pdb::AtomName> names_;
+  tp::CommonNodes candidates_;
+  tp::RangeBlock box_{};  // the bounds of the candidates (the first structure's range when none)
+  std::vector<char> kept_;
+  std::vector<std::vector<float>> taken_;  // per member: x, y, z of every candidate
+};
 
 // The outputs.  `id` is the first identifier.
 void write_components(const std::string& name, const names::Identifier& id, const Components& c);

@@ -55,6 +55,15 @@ std::vector<int> residues_of(const tp::CommonNodes& nodes) {
 
 const std::vector<pdb::AtomName> kCA{{' ', 'C', 'A', ' '}};
 
+// The nodes the members share, the members added in order.
+ens::SharedNodes shared(const std::vector<pdb::Structure>& structures,
+                        const std::vector<ens::Member>& members,
+                        const std::vector<pdb::AtomName>& names = kCA) {
+  ens::SharedNodes s(structures[members[0].structure], members[0].model, names);
+  for (std::size_t k = 1; k < members.size(); ++k) s.add(structures[members[k].structure], members[k].model);
+  return s;
+}
+
 TEST(EnsembleMembers, EveryModelOfOneFileAndTheNodesAllShare) {
   // Model 2 lacks residue 3, model 3 has another residue name at 4; model 5
   // is absent (the models are 1, 2, 3, 4, 6).
@@ -69,21 +78,24 @@ TEST(EnsembleMembers, EveryModelOfOneFileAndTheNodesAllShare) {
   EXPECT_EQ(models, (std::vector<int32_t>{1, 2, 3, 4, 6}));
   std::vector<ens::Member> members;
   for (int32_t m : models) members.push_back({0, m});
-  const tp::CommonNodes nodes = ens::common_nodes(structures, members, kCA);
+  const ens::SharedNodes all = shared(structures, members);
+  EXPECT_EQ(all.members(), 5u);
+  const tp::CommonNodes nodes = all.sites();
   EXPECT_EQ(residues_of(nodes), (std::vector<int>{1, 2, 5}));
   for (const pdb::NodeSite& n : nodes) EXPECT_EQ(n.model, 1);
 
   // Each member's own coordinates of those nodes.
-  const std::vector<ens::Coordinates> c = ens::member_coordinates(structures, members, nodes);
+  const std::vector<ens::Coordinates> c = all.coordinates();
   ASSERT_EQ(c.size(), 5u);
+  for (const ens::Coordinates& m : c) ASSERT_EQ(m.size(), 9u);
   EXPECT_FLOAT_EQ(c[4][2], 5 * 3.8 + 6);  // x of residue 5 in model 6
   EXPECT_FLOAT_EQ(c[2][2 * 3 + 1], 0.3f);  // z of residue 2 in model 3
 
   // A member with the first's nodes only keeps them all.
-  EXPECT_EQ(residues_of(ens::common_nodes(structures, {{0, 1}, {0, 4}}, kCA)),
+  EXPECT_EQ(residues_of(shared(structures, {{0, 1}, {0, 4}}).sites()),
             (std::vector<int>{1, 2, 3, 4, 5}));
   // A name listed twice counts once.
-  EXPECT_EQ(ens::common_nodes(structures, {{0, 1}, {0, 4}}, {kCA[0], kCA[0]}).size(), 5u);
+  EXPECT_EQ(shared(structures, {{0, 1}, {0, 4}}, {kCA[0], kCA[0]}).sites().size(), 5u);
 }
 
 TEST(EnsembleMembers, SeveralFilesPairByChainAndResidueLikeOneFile) {
@@ -93,9 +105,13 @@ TEST(EnsembleMembers, SeveralFilesPairByChainAndResidueLikeOneFile) {
   structures.push_back(load("bbbb", model(0, {{"GLY", 2}, {"SER", 3}, {"LEU", 4}, {"VAL", 5}})));
   structures.push_back(load("cccc", model(0, {{"ALA", 1}, {"GLY", 2}, {"SER", 3}}, 'B')));
   const std::vector<ens::Member> ab{{0, 1}, {1, 1}};
-  EXPECT_EQ(residues_of(ens::common_nodes(structures, ab, kCA)), (std::vector<int>{2, 3, 4}));
+  const ens::SharedNodes two = shared(structures, ab);
+  EXPECT_EQ(residues_of(two.sites()), (std::vector<int>{2, 3, 4}));
+  // The second file's own coordinates: x of residue 2 in file bbbb.
+  ASSERT_EQ(two.coordinates()[1].size(), 9u);
+  EXPECT_FLOAT_EQ(two.coordinates()[1][0], 2 * 3.8f);
   const std::vector<ens::Member> abc{{0, 1}, {1, 1}, {2, 1}};
-  EXPECT_TRUE(ens::common_nodes(structures, abc, kCA).empty());
+  EXPECT_TRUE(shared(structures, abc).sites().empty());
 }
 
 }  // namespace
