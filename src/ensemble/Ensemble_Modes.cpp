@@ -47,6 +47,15 @@ bool same_site(const pdb::NodeSite& a, const pdb::NodeSite& b) {
   return a.chain == b.chain && a.residue == b.residue && a.atom == b.atom;
 }
 
+// The refusal of an ensemble beyond the bounds, with its members (so far)
+// and its nodes (common so far).
+[[noreturn]] void too_large(std::size_t members, std::size_t nodes) {
+  refuse({"Error! The ensemble of ", int_text(static_cast<int64_t>(members)), " members of ",
+          int_text(static_cast<int64_t>(nodes)), " common nodes is too large: at most ",
+          int_text(kMaxValues), " coordinates in all, and members or coordinates at most ",
+          int_text(kMaxDense), "."});
+}
+
 // The x, y and z values of a coordinate set apart.
 void split(const Coordinates& c, std::vector<double>& x, std::vector<double>& y,
            std::vector<double>& z) {
@@ -113,8 +122,8 @@ std::vector<int32_t> member_models(const pdb::Structure& s) {
 }
 
 SharedNodes::SharedNodes(const pdb::Structure& first, int32_t model,
-                         std::vector<pdb::AtomName> names)
-    : first_(first), model_(model), names_(std::move(names)) {
+                         std::vector<pdb::AtomName> names, int64_t max_values)
+    : first_(first), model_(model), names_(std::move(names)), max_values_(max_values) {
   tp::common_model_nodes(first, model, first, model, tp::range_block(first.range), names_,
                          candidates_);
   // A name listed twice finds its atoms twice: each site counts once.
@@ -138,7 +147,10 @@ SharedNodes::SharedNodes(const pdb::Structure& first, int32_t model,
   add(first, model);
 }
 
-void SharedNodes::add(const pdb::Structure& s, int32_t model) {
+bool SharedNodes::add(const pdb::Structure& s, int32_t model) {
+  if (static_cast<int64_t>(taken_.size() + 1) * 3 * static_cast<int64_t>(candidates_.size()) >
+      max_values_)
+    return false;
   const tp::RangeBlock b = tp::range_block(s.range);
   tp::RangeBlock both{};
   bool empty = false;
@@ -166,6 +178,7 @@ void SharedNodes::add(const pdb::Structure& s, int32_t model) {
       c[2 * n + k] = s.coord_z(model, site.chain, site.residue, site.atom);
     }
   taken_.push_back(std::move(c));
+  return true;
 }
 
 tp::CommonNodes SharedNodes::sites() const {
@@ -225,7 +238,7 @@ void ensemble_modes() {
     for (const int32_t m : models) {
       members.push_back({i, m});
       if (shared) {
-        shared->add(s, m);
+        if (!shared->add(s, m)) too_large(members.size(), shared->sites().size());
       } else {
         std::vector<pdb::AtomName> names;
         if (!pdb::read_node_atom_names(names)) {
@@ -257,11 +270,7 @@ void ensemble_modes() {
             " nodes: principal components need at least 3; check their residue ranges, residue "
             "names and [",
             pdb::kNodeListFile, "]."});
-  if (m * 3 * n > kMaxValues || std::min(m, 3 * n) > kMaxDense)
-    refuse({"Error! The ensemble of ", int_text(m), " members of ", int_text(n),
-            " common nodes is too large: at most ", int_text(kMaxValues),
-            " coordinates in all, and members or coordinates at most ", int_text(kMaxDense),
-            "."});
+  if (m * 3 * n > kMaxValues || std::min(m, 3 * n) > kMaxDense) too_large(members.size(), nodes.size());
 
   std::vector<Coordinates> coordinates = shared->coordinates();
   const std::vector<modes::NodeLabel> labels = modes::node_labels(first, nodes);
@@ -270,10 +279,10 @@ void ensemble_modes() {
   other = pdb::Structure();
 
   // The iterative superposition: the change of the mean of every step.
+  echo.write("(A)", {" Iterative superposition onto the mean :"});
   con.flush();
   const Superposed sup = iterpose(coordinates, static_cast<int32_t>(n));
   coordinates.clear();
-  echo.write("(A)", {" Iterative superposition onto the mean :"});
   for (std::size_t s = 0; s < sup.changes.size(); ++s)
     echo.write("(A,I4,A,E12.4)",
                {"   step", static_cast<int32_t>(s + 1), ", RMSD change of the mean", sup.changes[s]});

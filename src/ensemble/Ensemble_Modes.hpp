@@ -21,10 +21,12 @@ inline constexpr const char* kInputFile = "Ensemble.inp";
 // components.
 inline constexpr std::size_t kMaxIdentifiers = 10000;
 inline constexpr int32_t kMaxComponents = 1000;
-// The largest ensemble: members times coordinates (8-byte reals, 1 GiB),
-// and the smaller of the two counts, the size of the dense eigenproblem.
-inline constexpr int64_t kMaxValues = int64_t{1} << 27;
-inline constexpr int64_t kMaxDense = 12000;
+// The largest ensemble: members times coordinates (2^26 values: 512 MiB as
+// 8-byte reals, a few copies of which the run holds at its peak), and the
+// smaller of the two counts, the size of the dense eigenproblem (two
+// matrices of 8000 x 8000, 1 GiB).
+inline constexpr int64_t kMaxValues = int64_t{1} << 26;
+inline constexpr int64_t kMaxDense = 8000;
 
 // "Ensemble.inp": a label record; the identifiers, one a record (columns
 // 1-4), ended by a record beginning with "===="; a label record; the number
@@ -55,10 +57,12 @@ std::vector<int32_t> member_models(const pdb::Structure& s);
 class SharedNodes {
  public:
   // The first member: model `model` of `first`, which must outlive this.
-  SharedNodes(const pdb::Structure& first, int32_t model, std::vector<pdb::AtomName> names);
+  SharedNodes(const pdb::Structure& first, int32_t model, std::vector<pdb::AtomName> names,
+              int64_t max_values = kMaxValues);
   // Narrows the candidates to those member `model` of `s` shares, and takes
-  // its coordinates of them.
-  void add(const pdb::Structure& s, int32_t model);
+  // its coordinates of them.  False, and nothing taken, when the members'
+  // coordinates of the candidates would exceed `max_values`.
+  bool add(const pdb::Structure& s, int32_t model);
 
   std::size_t members() const { return taken_.size(); }
   // The sites every member holds, in pathway's order (chain, residue, atom
@@ -71,6 +75,7 @@ class SharedNodes {
   const pdb::Structure& first_;
   int32_t model_;
   std::vector<pdb::AtomName> names_;
+  int64_t max_values_;
   tp::CommonNodes candidates_;
   tp::RangeBlock box_{};  // the bounds of the candidates (the first structure's range when none)
   std::vector<char> kept_;

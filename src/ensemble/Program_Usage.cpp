@@ -20,7 +20,7 @@ const cli::Usage& usage() {
        {"ID_PCA_Projection.dat", "the projection of every member on every component"},
        {"ID_PCA_Projection.svg", "the plot of the members' projections on PC1 and PC2"},
        {"ID_PCA_ANM_Overlap.dat", "with Normal_Modes.inp: the overlap of components and modes"},
-       {"ID_PCA.log", "the console lines of the run after the loads, with the cumulative overlaps"}},
+       {"ID_PCA.log", "the console lines of the run, the cumulative overlaps among them"}},
       {},
       {{"0", "normal end"},
        {"1", "an error stop"},

@@ -94,6 +94,12 @@ TEST(EnsembleMembers, EveryModelOfOneFileAndTheNodesAllShare) {
   // A member with the first's nodes only keeps them all.
   EXPECT_EQ(residues_of(shared(structures, {{0, 1}, {0, 4}}).sites()),
             (std::vector<int>{1, 2, 3, 4, 5}));
+  // Beyond the bound of the values taken, a member is refused: 5 candidates
+  // (x, y, z) of 2 members fit in 30 values, of 3 members not.
+  ens::SharedNodes bounded(structures[0], 1, kCA, 30);
+  EXPECT_TRUE(bounded.add(structures[0], 4));
+  EXPECT_FALSE(bounded.add(structures[0], 6));
+  EXPECT_EQ(bounded.members(), 2u);
   // A name listed twice counts once.
   EXPECT_EQ(shared(structures, {{0, 1}, {0, 4}}, {kCA[0], kCA[0]}).sites().size(), 5u);
 }
