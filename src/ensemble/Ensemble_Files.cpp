@@ -184,10 +184,10 @@ void write_projection_plot(const std::string& name, const names::Identifier& id,
     out.write(kPoint, {"<circle cx=\"", px(pc1[k]), "\" cy=\"", py(pc2[k]),
                        k == 0 ? "\" r=\"5\" fill=\"#d62728\"/>"
                               : "\" r=\"3.5\" fill=\"#1f5fbf\" fill-opacity=\"0.75\"/>"});
-  out.write("(A)", {"<circle cx=\"600\" cy=\"40\" r=\"3.5\" fill=\"#1f5fbf\"/>"});
-  out.write("(A)", {"<text x=\"608\" y=\"44\">member</text>"});
-  out.write("(A)", {"<circle cx=\"680\" cy=\"40\" r=\"5\" fill=\"#d62728\"/>"});
-  out.write("(A)", {"<text x=\"688\" y=\"44\">first member</text>"});
+  out.write("(A)", {"<circle cx=\"600\" cy=\"47\" r=\"3.5\" fill=\"#1f5fbf\"/>"});
+  out.write("(A)", {"<text x=\"608\" y=\"51\">member</text>"});
+  out.write("(A)", {"<circle cx=\"680\" cy=\"47\" r=\"5\" fill=\"#d62728\"/>"});
+  out.write("(A)", {"<text x=\"688\" y=\"51\">first member</text>"});
   out.write("(A)", {"</svg>"});
   out.close();
 }
