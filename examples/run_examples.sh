@@ -26,8 +26,11 @@ echo
 echo "=== pathway in $out/pathway (answering Y to the confirmation) ==="
 (cd "$out/pathway" && echo Y | "$build/pathway")
 echo
-echo "=== ensemble_modes in $out/ensemble (the 116 models of 2K39) ==="
-(cd "$out/ensemble" && "$build/ensemble_modes")
+# ensemble_modes is left out of a build configured with -DWITH_ENSEMBLE=OFF.
+if [ -x "$build/ensemble_modes" ]; then
+  echo "=== ensemble_modes in $out/ensemble (the 116 models of 2K39) ==="
+  (cd "$out/ensemble" && "$build/ensemble_modes")
+fi
 echo
 echo "=== Files in $out/anm ==="
 ls -1 "$out/anm"
