@@ -64,7 +64,7 @@ dt = np.max(np.abs(np.abs(table) - np.abs(ref)))
 p = np.loadtxt('2k39_PCA_Projection.dat')
 dp = np.max(np.abs(np.abs(p[:, 3:]) - np.abs(prody.calcProjection(ens, pca[:10], rmsd=False))))
 print('variances', rel, 'overlaps', ov.min(), ov[:5].min(), 'table', dt, 'projections', dp)
-ok = rel < 1e-4 and ov[:5].min() >= 0.999 and dt < 1e-4 and dp < 1e-3
+ok = rel < 1e-4 and ov[:5].min() >= 0.999 and dt < 1e-5 and dp < 1e-4
 # the models and structures columns
 ok = ok and (p[:, 0] == np.arange(1, 117)).all() and (p[:, 1] == 1).all() and (p[:, 2] == np.arange(1, 117)).all()
 sys.exit(0 if ok else 1)
