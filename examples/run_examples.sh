@@ -9,7 +9,7 @@ build=$(cd "${1:-build}" && pwd)
 out=${2:-out}
 rm -rf "$out"
 mkdir -p "$out"
-cp -r "$here/anm" "$here/anm_sphere" "$here/anm_modes" "$here/pathway" "$out/"
+cp -r "$here/anm" "$here/anm_sphere" "$here/anm_modes" "$here/pathway" "$here/ensemble" "$out/"
 out=$(cd "$out" && pwd)
 
 echo "=== anm_hessian in $out/anm ==="
@@ -26,6 +26,12 @@ echo
 echo "=== pathway in $out/pathway (answering Y to the confirmation) ==="
 (cd "$out/pathway" && echo Y | "$build/pathway")
 echo
+# ensemble_modes is left out of a build configured with -DWITH_ENSEMBLE=OFF.
+if [ -x "$build/ensemble_modes" ]; then
+  echo "=== ensemble_modes in $out/ensemble (the 116 models of 2K39) ==="
+  (cd "$out/ensemble" && "$build/ensemble_modes")
+fi
+echo
 echo "=== Files in $out/anm ==="
 ls -1 "$out/anm"
 echo
@@ -38,6 +44,9 @@ echo
 echo "=== Files in $out/pathway ==="
 ls -1 "$out/pathway"
 echo
+echo "=== Files in $out/ensemble ==="
+ls -1 "$out/ensemble"
+echo
 echo "Open the results in PyMOL (or 'python3 -m pymol' for 'pymol' when it is not on the PATH):"
 echo "  (cd '$out/anm' && pymol 1ubi_network.py)"
 echo "  (cd '$out/anm_modes' && pymol 1ubi_Mode7.pml)"
@@ -45,3 +54,4 @@ echo "  (cd '$out/pathway' && pymol '[ub71-u87f]_Transition Trajectory.pml')"
 echo "and the plots in a web browser:"
 echo "  '$out/anm_modes/1ubi_Fluctuations.svg'"
 echo "  '$out/pathway/[ub71-u87f]_Energy Evaluation[05].svg'"
+echo "  '$out/ensemble/2k39_PCA_Projection.svg'"

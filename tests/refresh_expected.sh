@@ -21,7 +21,7 @@ if [ -n "$(git -C "$top" status --porcelain)" ]; then
   echo "Refused: the working tree has uncommitted changes (git status); commit or stash them first." >&2
   exit 1
 fi
-for exe in pathway anm_hessian deformation_vectors tests/test_pathway; do
+for exe in pathway anm_hessian deformation_vectors ensemble_modes tests/test_pathway; do
   if [ ! -x "$build/$exe" ]; then
     echo "Refused: $build/$exe is missing; build the project first." >&2
     exit 1
@@ -39,7 +39,7 @@ side=$(cd "$side" && pwd)
 
 # The example runs, as the end-to-end test runs them: every file a program
 # writes, and its console output.
-for dir in anm anm_sphere anm_modes pathway; do
+for dir in anm anm_sphere anm_modes pathway ensemble; do
   tmp=$(mktemp -d)
   cp -r "$top/examples/$dir/." "$tmp/"
   inputs=$(cd "$tmp" && ls -1)
@@ -47,6 +47,9 @@ for dir in anm anm_sphere anm_modes pathway; do
     # the deformation files and the superposed copy first, then the pathway
     (cd "$tmp" && "$build/deformation_vectors" > console.out 2> "$side/$dir.err" &&
        echo Y | "$build/pathway" >> console.out 2>> "$side/$dir.err") ||
+      echo "note: the $dir example ended with status $? (see $side/$dir.err)"
+  elif [ "$dir" = ensemble ]; then
+    (cd "$tmp" && "$build/ensemble_modes" > console.out 2> "$side/$dir.err") ||
       echo "note: the $dir example ended with status $? (see $side/$dir.err)"
   else
     (cd "$tmp" && "$build/anm_hessian" > console.out 2> "$side/$dir.err") ||

@@ -14,7 +14,7 @@
 #include "anm/Program_Usage.hpp"
 #include "anm/anm.hpp"
 #include "common/Identifier.hpp"
-#include "common/Parameters.hpp"
+#include "network/Parameters.hpp"
 #include "common/records.hpp"
 #include "pdb/pdb.hpp"
 #include "pdb/selection_list.hpp"
@@ -41,10 +41,9 @@ void anm_hessian_generator() {
   // The network parameters: the cutoff, then the force constant.
   BatchParameters p;
   {
-    cli::note_if_missing(usage(), "runANM.inp");
-    params::LabelledFile in("runANM.inp", 0);
-    in.value(p.cutoff);
-    in.value(p.force_constant);
+    const network::Parameters n = network::read_parameters(usage());
+    p.cutoff = n.cutoff;
+    p.force_constant = n.force_constant;
   }
   // The optional parameter files, each read once when it exists: the
   // spherical perturbation's presence is tested again for every identifier

@@ -18,7 +18,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "common/Parameters.hpp"
 #include "common/Threads.hpp"
 
 namespace modes {
@@ -39,47 +38,6 @@ void append_field(std::string& line, const rec::Format& f, rec::Item item) {
   const std::size_t first = line.size();
   rec::format_to(line, f, {item});
   while (line.size() > first && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-}
-
-bool stage_requested() { return rec::exists(kParameterFile); }
-
-StageParameters read_parameters() {
-  // A label record before every value.
-  StageParameters p;
-  params::LabelledFile in(kParameterFile, 1);
-  in.value(p.modes, "number of non-trivial modes", 1, 100000, "1 to 100000");
-  in.value(p.movies, "number of mode movies", 0, p.modes,
-           rec::join({"0 to the number of modes, ", int_text(p.modes)}));
-  in.value(p.amplitude, "movie amplitude (Angstrom)", 1e-6, 1e3, "a value above 0, at most 1000");
-  in.value(p.frames, "number of movie frames", 2, 9999, "2 to 9999");
-  // A file of eight records writes the Hessian file, as before the ninth
-  // and tenth existed.
-  int32_t hessian_file = 1;
-  if (in.optional_value(hessian_file, "Hessian file switch", 0, 1,
-                        "1 (write the Hessian file) or 0 (do not)"))
-    p.hessian_file = hessian_file == 1;
-  in.close();
-  return p;
-}
-
-std::vector<NodeLabel> node_labels(const pdb::Structure& s) {
-  std::vector<NodeLabel> labels;
-  labels.reserve(s.node_table.size());
-  for (const pdb::NodeSite& site : s.node_table) {
-    NodeLabel l;
-    l.model = site.model;
-    char chain = ' ';
-    pdb::chainname(chain, site.chain);
-    l.chain.assign(1, chain);
-    const auto& rn = s.residue_name(site.model, site.chain, site.residue, site.atom);
-    l.residue_name.assign(rn.data(), rn.size());
-    l.residue_number = site.residue;
-    const auto& an = s.atom_name(site.model, site.chain, site.residue, site.atom);
-    l.atom_name.assign(an.data(), an.size());
-    l.b_factor = s.b_factor(site.model, site.chain, site.residue, site.atom);
-    labels.push_back(std::move(l));
-  }
-  return labels;
 }
 
 std::vector<double> fluctuations(const ModeSet& m) {
@@ -142,30 +100,6 @@ void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet
         out.append_records(text);
         return true;
       });
-  out.close();
-}
-
-void write_nodes(const std::string& name, const std::vector<double>& x,
-                 const std::vector<double>& y, const std::vector<double>& z,
-                 const std::vector<NodeLabel>* labels) {
-  rec::OutFile out(name);
-  if (labels) {
-    out.write("(A)", {"#   node model chain residue number atom         x         y         z"});
-    //   1-8 node I8   9-14 model I6   20 chain A1   26-28 residue name A3
-    //   29-36 residue number I8   38-41 atom name A4   42-51 x   52-61 y   62-71 z  (F10.3)
-    static const rec::Format kNode("(I8,I6,5x,A1,5x,A3,I8,1x,A4,3F10.3)");
-    for (std::size_t k = 0; k < x.size(); ++k) {
-      const NodeLabel& l = (*labels)[k];
-      out.write(kNode, {static_cast<int64_t>(k) + 1, l.model, l.chain, l.residue_name,
-                        l.residue_number, l.atom_name, x[k], y[k], z[k]});
-    }
-  } else {
-    out.write("(A)", {"#   node              x              y              z"});
-    //   1-8 node I8   9-23 x   24-38 y   39-53 z  (F15.6)
-    static const rec::Format kNode("(I8,3F15.6)");
-    for (std::size_t k = 0; k < x.size(); ++k)
-      out.write(kNode, {static_cast<int64_t>(k) + 1, x[k], y[k], z[k]});
-  }
   out.close();
 }
 

@@ -12,44 +12,11 @@
 #include "common/Identifier.hpp"
 #include "common/records.hpp"
 #include "modes/ANM_Modes.hpp"
+#include "modes/Mode_Parameters.hpp"
+#include "modes/Node_Table.hpp"
 #include "pdb/pdb.hpp"
 
 namespace modes {
-
-// Where a node of a structure file comes from.
-struct NodeLabel {
-  int32_t model = 0;
-  std::string chain;         // 1 character
-  std::string residue_name;  // 3 characters
-  int32_t residue_number = 0;
-  std::string atom_name;     // 4 characters
-  float b_factor = 0.0f;
-};
-
-// "Normal_Modes.inp", 8 records; records 1, 3, 5 and 7 are labels:
-//   2 non-trivial modes k (1 or more)
-//   4 modes with a movie, the lowest first (0 .. k)
-//   6 RMS displacement of the nodes at a movie's turning points, in Angstrom (above 0)
-//   8 frames of a movie, one full cycle (2 .. 9999)
-// and, optionally, record 9 a label and
-//   10 whether ID_Hessian.dat is written: 1 (as when the records are
-//      absent) or 0
-inline constexpr const char* kParameterFile = "Normal_Modes.inp";
-struct StageParameters {
-  int32_t modes = 0;
-  int32_t movies = 0;
-  double amplitude = 0.0;
-  int32_t frames = 0;
-  bool hessian_file = true;
-};
-// Is the stage asked for: does "Normal_Modes.inp" exist?
-bool stage_requested();
-// Reads "Normal_Modes.inp" (params::LabelledFile); stops with the record and
-// the value at fault.
-StageParameters read_parameters();
-
-// The labels of the nodes of `s`, in node order.
-std::vector<NodeLabel> node_labels(const pdb::Structure& s);
 
 // What the stage computes for one structure before it writes anything: its
 // parameters, what the solution will cost, and the modes (or why there are
@@ -126,9 +93,6 @@ std::string movie_columns_problem(const ModeSet& m, int32_t movies,
 // The outputs, each from the modes found.  `msf` is the mean-square
 // fluctuation of every node from the non-trivial modes.
 void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet& m);
-void write_nodes(const std::string& name, const std::vector<double>& x,
-                 const std::vector<double>& y, const std::vector<double>& z,
-                 const std::vector<NodeLabel>* labels);
 void write_fluctuations(const std::string& name, const std::vector<double>& msf,
                         const std::vector<NodeLabel>* labels);
 void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,

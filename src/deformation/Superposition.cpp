@@ -1,5 +1,7 @@
 #include "deformation/Superposition.hpp"
 
+#include <vector>
+
 #include <Eigen/Dense>
 
 #include "common/records.hpp"
@@ -7,7 +9,11 @@
 
 namespace dv {
 
-Fit kabsch(int32_t n, const tp::CoordSet& fixed, const tp::CoordSet& moving) {
+namespace {
+
+// The fit of coordinate sets of 4- or 8-byte reals; every sum in 8 bytes.
+template <class Real>
+Fit kabsch_of(int32_t n, const std::vector<Real>& fixed, const std::vector<Real>& moving) {
   Fit fit;
   const std::size_t nn = static_cast<std::size_t>(n);
   if (n <= 0) return fit;
@@ -39,6 +45,16 @@ Fit kabsch(int32_t n, const tp::CoordSet& fixed, const tp::CoordSet& moving) {
   for (int a = 0; a < 3; ++a)
     for (int b = 0; b < 3; ++b) fit.rotation[static_cast<std::size_t>(3 * a + b)] = r(a, b);
   return fit;
+}
+
+}  // namespace
+
+Fit kabsch(int32_t n, const tp::CoordSet& fixed, const tp::CoordSet& moving) {
+  return kabsch_of(n, fixed, moving);
+}
+
+Fit kabsch(int32_t n, const std::vector<double>& fixed, const std::vector<double>& moving) {
+  return kabsch_of(n, fixed, moving);
 }
 
 std::array<double, 3> apply(const Fit& fit, double x, double y, double z) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pathway/Common_Residue.hpp"
 
@@ -23,6 +24,8 @@ struct Fit {
 // orthogonal fit would be a reflection, the proper rotation nearest to it is
 // taken instead.
 Fit kabsch(int32_t n, const tp::CoordSet& fixed, const tp::CoordSet& moving);
+// The same for coordinate sets of 8-byte reals, in the same layout.
+Fit kabsch(int32_t n, const std::vector<double>& fixed, const std::vector<double>& moving);
 
 // One point moved by the fit.
 std::array<double, 3> apply(const Fit& fit, double x, double y, double z);

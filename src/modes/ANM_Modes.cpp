@@ -127,15 +127,6 @@ Sparse lower_triangle(const BlockHessian& h) {
   return s;
 }
 
-// The vector scaled so that its largest component is positive.
-void fix_sign(double* v, Eigen::Index size) {
-  Eigen::Index best = 0;
-  for (Eigen::Index r = 1; r < size; ++r)
-    if (std::fabs(v[r]) > std::fabs(v[best])) best = r;
-  if (v[best] < 0.0)
-    for (Eigen::Index r = 0; r < size; ++r) v[r] = 0.0 - v[r];
-}
-
 double rayleigh(const PairHessian& h, const Vector& v) {
   Vector hv(v.size());
   h.multiply(v.data(), hv.data());
@@ -231,6 +222,15 @@ ModeSet sparse_modes(const PairHessian& h, const RigidBasis& basis, int32_t node
 }
 
 }  // namespace
+
+void fix_sign(double* v, std::ptrdiff_t size) {
+  std::ptrdiff_t best = 0;
+  for (std::ptrdiff_t r = 1; r < size; ++r)
+    if (std::fabs(v[r]) > std::fabs(v[best])) best = r;
+  if (v[best] < 0.0)
+    for (std::ptrdiff_t r = 0; r < size; ++r) v[r] = 0.0 - v[r];
+}
+
 
 SolutionCost solution_cost(int64_t nodes, int64_t entries, int32_t nontrivial,
                            const SolveOptions& options) {

@@ -9,10 +9,16 @@
 // magnitude is positive (the first such row when several tie).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace modes {
+
+// Scales the vector of `size` components by -1 when its component of
+// largest magnitude (the first such when several tie) is negative: the sign
+// rule above.
+void fix_sign(double* v, std::ptrdiff_t size);
 
 struct ModeSet {
   int32_t node_count = 0;

@@ -19,27 +19,14 @@ std::vector<pdb::AtomName> common_node_names() {
 
 void commonresidue(const Structure& first, const Structure& second,
                    const RangeBlock& common_range, CommonNodes& common_nodes) {
-  const pdb::Grid<int32_t>& first_class = first.residue_class;
-  const pdb::Grid<int32_t>& second_class = second.residue_class;
-
   const std::vector<pdb::AtomName> names = common_node_names();
 
   common_nodes.clear();
-  // Wide loop counters: a bound may be the largest 4-byte integer.
-  for (int64_t m64 = common_range[0]; m64 <= common_range[4]; ++m64)
-    for (int64_t c64 = common_range[1]; c64 <= common_range[5]; ++c64)
-      for (int64_t r64 = common_range[2]; r64 <= common_range[6]; ++r64)
-        for (int64_t a64 = common_range[3]; a64 <= common_range[7]; ++a64) {
-          const auto m = static_cast<int32_t>(m64), c = static_cast<int32_t>(c64),
-                     r = static_cast<int32_t>(r64), a = static_cast<int32_t>(a64);
-          const int32_t ca = first_class(m, c, r, a);
-          const int32_t cb = second_class(m, c, r, a);
-          if (ca <= 0 || cb <= 0 || ca != cb) continue;
-          if (first.residue_name(m, c, r, a) != second.residue_name(m, c, r, a)) continue;
-          const pdb::AtomName& atom = first.atom_name(m, c, r, a);
-          for (const pdb::AtomName& name : names)
-            if (atom == name) common_nodes.push_back({m, c, r, a});
-        }
+  // Wide loop counter: a bound may be the largest 4-byte integer.
+  for (int64_t m64 = common_range[0]; m64 <= common_range[4]; ++m64) {
+    const auto m = static_cast<int32_t>(m64);
+    common_model_nodes(first, m, second, m, common_range, names, common_nodes);
+  }
   report_common_count(static_cast<int32_t>(common_nodes.size()));
 }
 
@@ -52,6 +39,28 @@ void report_common_count(int32_t common_count) {
   con.list({"Total common site :  ", common_count});
   con.list({blank2});
   con.list({rule});
+}
+
+void common_model_nodes(const Structure& first, int32_t first_model, const Structure& second,
+                        int32_t second_model, const RangeBlock& common_range,
+                        const std::vector<pdb::AtomName>& names, CommonNodes& common_nodes) {
+  const pdb::Grid<int32_t>& first_class = first.residue_class;
+  const pdb::Grid<int32_t>& second_class = second.residue_class;
+  // Wide loop counters: a bound may be the largest 4-byte integer.
+  for (int64_t c64 = common_range[1]; c64 <= common_range[5]; ++c64)
+    for (int64_t r64 = common_range[2]; r64 <= common_range[6]; ++r64)
+      for (int64_t a64 = common_range[3]; a64 <= common_range[7]; ++a64) {
+        const auto c = static_cast<int32_t>(c64), r = static_cast<int32_t>(r64),
+                   a = static_cast<int32_t>(a64);
+        const int32_t ca = first_class(first_model, c, r, a);
+        const int32_t cb = second_class(second_model, c, r, a);
+        if (ca <= 0 || cb <= 0 || ca != cb) continue;
+        if (first.residue_name(first_model, c, r, a) != second.residue_name(second_model, c, r, a))
+          continue;
+        const pdb::AtomName& atom = first.atom_name(first_model, c, r, a);
+        for (const pdb::AtomName& name : names)
+          if (atom == name) common_nodes.push_back({first_model, c, r, a});
+      }
 }
 
 void warn_pooled_models(std::string_view first_id, std::string_view second_id,

@@ -2,6 +2,7 @@
 // the same kind of residue with the same residue name.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,17 @@ void commonresidue(const Structure& first, const Structure& second,
 
 // The console lines of the count of common nodes.
 void report_common_count(int32_t common_count);
+
+// The rule of one pair of models: appends to `common_nodes`, in walk order
+// (chain, then residue, then atom slot, each ascending, within the chain,
+// residue and atom bounds of `common_range`), the site of every atom of model
+// `first_model` of `first` named in `names` where model `second_model` of
+// `second` holds an atom of the same residue class and residue name.  The
+// sites carry `first_model`.  The bounds must lie inside both structures'
+// ranges, and each model inside its structure's.
+void common_model_nodes(const Structure& first, int32_t first_model, const Structure& second,
+                        int32_t second_model, const RangeBlock& common_range,
+                        const std::vector<pdb::AtomName>& names, CommonNodes& common_nodes);
 
 // Tells on the error stream when the common nodes come from more than one
 // model: the models that both files hold move together as one structure.

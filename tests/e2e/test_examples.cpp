@@ -80,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ExampleRun{"anm", ANM_HESSIAN_EXE, ""},
                     ExampleRun{"anm_sphere", ANM_HESSIAN_EXE, ""},
                     ExampleRun{"anm_modes", ANM_HESSIAN_EXE, ""},
-                    ExampleRun{"pathway", PATHWAY_EXE, "Y\n", DEFORMATION_VECTORS_EXE}),
+                    ExampleRun{"pathway", PATHWAY_EXE, "Y\n", DEFORMATION_VECTORS_EXE}
+#ifdef ENSEMBLE_MODES_EXE
+                    ,
+                    ExampleRun{"ensemble", ENSEMBLE_MODES_EXE, ""}
+#endif
+                    ),
     [](const testing::TestParamInfo<ExampleRun>& run) { return std::string(run.param.dir); });
 
 }  // namespace

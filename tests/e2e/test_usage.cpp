@@ -29,11 +29,21 @@ struct Program {
 const Program kPrograms[] = {{"anm_hessian", ANM_HESSIAN_EXE, "anm"},
                              {"anm_hessian", ANM_HESSIAN_EXE, "anm_sphere"},
                              {"anm_hessian", ANM_HESSIAN_EXE, "anm_modes"},
-                             {"pathway", PATHWAY_EXE, "pathway"}};
+                             {"pathway", PATHWAY_EXE, "pathway"}
+#ifdef ENSEMBLE_MODES_EXE
+                             ,
+                             {"ensemble_modes", ENSEMBLE_MODES_EXE, "ensemble"}
+#endif
+};
 // Every program of the suite, for what all of them answer alike.
 const Program kAllPrograms[] = {{"anm_hessian", ANM_HESSIAN_EXE, "anm"},
                                 {"pathway", PATHWAY_EXE, "pathway"},
-                                {"deformation_vectors", DEFORMATION_VECTORS_EXE, "pathway"}};
+                                {"deformation_vectors", DEFORMATION_VECTORS_EXE, "pathway"}
+#ifdef ENSEMBLE_MODES_EXE
+                                ,
+                                {"ensemble_modes", ENSEMBLE_MODES_EXE, "ensemble"}
+#endif
+};
 
 // A copy of the program's example directory: a run there would write files.
 void copy_example(const Program& p, const ts::TempDir& tmp) {

@@ -41,13 +41,15 @@ head -c 2000 examples/anm/1ubi.pdb | seed records atoms 0
 printf '4\n0 0 0\n3.8 0 0\n0 3.8 0\n0 0 3.8\n' | seed modes four.xyz
 seed modes_parameters example < examples/anm_modes/Normal_Modes.inp
 seed deformation example < examples/pathway/Deformation_Vectors.inp
+printf 'Members\nens1\nens2\n====\nComponents\n3\n' | seed ensemble two_files
+printf 'Members\nens1\n====\nComponents\n2\n' | seed ensemble one_file
 sed '/^# Superpose/{n;s/.*/0/}' examples/pathway/Deformation_Vectors.inp | seed deformation unsuperposed
 for f in tests/e2e/expected/pathway*/*"_Energy Evaluation"*.dat; do
   seed energy_plot "$(basename "$(dirname "$f")")" < "$f"
 done
 
 status=0
-for h in structure records nodes parameters modes modes_parameters deformation energy_plot; do
+for h in structure records nodes parameters modes modes_parameters deformation energy_plot ensemble; do
   log="$build/fuzz_$h.log"
   if ! "$build/tests/fuzz/fuzz_$h" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 -timeout=20 \
        -print_final_stats=1 -artifact_prefix="$build/crash_$h-" "$corpus/$h" >"$log" 2>&1; then

@@ -16,7 +16,15 @@ prefix="$tmp/prefix"
 fail() { echo "check_install: $*" >&2; exit 1; }
 share="$prefix/share/coarse_grained_tools"
 doc="$prefix/share/doc/coarse_grained_tools"
-for f in "$prefix/bin/anm_hessian" "$prefix/bin/pathway" "$prefix/bin/deformation_vectors"; do
+# ensemble_modes and its example only when the build has it (WITH_ENSEMBLE).
+examples="anm anm_sphere anm_modes pathway"
+programs="anm_hessian pathway deformation_vectors"
+if [ -x "$build/ensemble_modes" ]; then
+  examples="$examples ensemble"
+  programs="$programs ensemble_modes"
+fi
+for p in $programs; do
+  f="$prefix/bin/$p"
   [ -x "$f" ] || fail "$f is not installed"
 done
 for f in "$share/Color Palette.dat" "$share/Amino Acids List.inp" "$doc/README.md" "$doc/files.md" \
@@ -33,7 +41,7 @@ cmp -s "$share/Amino Acids List.inp" "$src/examples/anm_sphere/Amino Acids List.
 # The installed examples, run with the installed programs.
 "$share/examples/run_examples.sh" "$prefix/bin" "$tmp/out" >"$tmp/run.log" 2>&1 ||
   { cat "$tmp/run.log"; fail "the installed examples did not run"; }
-for dir in anm anm_sphere anm_modes pathway; do
+for dir in $examples; do
   for f in "$src/tests/e2e/expected/$dir"/*; do
     name=$(basename "$f")
     [ "$name" = console.out ] && continue
