@@ -69,7 +69,9 @@ void read_settings(Settings& s) {
   in.value(flag);
   if (flag != 0 && flag != 1) bad("superpose must be 1 (yes) or 0 (no)", rec::int_text(flag));
   s.superpose = flag == 1;
-  in.text(s.source_id, 4);
+  std::string line;  // the identifier is the first word of its line
+  in.text(line, 80);
+  s.source_id = names::Identifier(line).padded();
   if (s.superpose) tp::check_identifier(in.file(), s.source_id);
   in.close();
 }

@@ -26,7 +26,7 @@ inline constexpr pdb::LoadOptions kDeformationLoad{1, pdb::HydrogenSlot::own,
 struct Settings {
   StepSettings step;
   bool superpose = true;
-  std::string source_id;  // the second structure's own file when superposing (4 characters)
+  std::string source_id;  // the second structure's own file when superposing (the first word of its line)
 };
 
 // Reads and checks "Deformation_Vectors.inp".

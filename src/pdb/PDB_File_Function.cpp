@@ -46,6 +46,7 @@ int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,
 }
 
 bool file_safe_identifier(std::string_view pdb_id) {
+  if (rec::trim(pdb_id).size() > names::Identifier::kMaxLength) return false;
   for (char c : rec::trim(pdb_id)) {
     const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                     c == '_' || c == '-' || c == '.';

@@ -1,0 +1,131 @@
+// Chains of a structure: the chain table (chain index against chain name and
+// segment identifier) and the groups of a scan it is made of.
+#include <algorithm>
+
+#include "pdb/pdb.hpp"
+#include "pdb/pdb_records.hpp"
+
+namespace pdb {
+
+namespace {
+
+// A key of the table: the chain name, a NUL, the segment identifier.
+std::string table_key(std::string_view chain, std::string_view segid) {
+  std::string key;
+  key.reserve(chain.size() + 1 + segid.size());
+  key.append(chain);
+  key.push_back('\0');
+  key.append(segid);
+  return key;
+}
+
+}  // namespace
+
+void ChainTable::add(std::string_view chain, std::string_view segid, int32_t index) {
+  index_.emplace(table_key(chain, segid), index);
+  names_.emplace(index, std::string(chain));
+  segids_.emplace(index, std::string(segid));
+}
+
+int32_t ChainTable::find(std::string_view chain, std::string_view segid) const {
+  const auto it = index_.find(table_key(chain, segid));
+  return it == index_.end() ? 0 : it->second;
+}
+
+const std::string& ChainTable::name(int32_t index) const {
+  static const std::string unknown = "?";
+  const auto it = names_.find(index);
+  return it == names_.end() ? unknown : it->second;
+}
+
+const std::string& ChainTable::segid(int32_t index) const {
+  static const std::string none;
+  const auto it = segids_.find(index);
+  return it == segids_.end() ? none : it->second;
+}
+
+int32_t ChainTable::next_other() const {
+  const int32_t high = names_.empty() ? 0 : names_.rbegin()->first;
+  return std::max(kFirstOtherChain, high + 1);
+}
+
+namespace detail {
+
+bool valid_chain(std::string_view chain) {
+  if (chain == " ") return true;
+  if (chain.empty()) return false;
+  for (char c : chain)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
+
+namespace {
+
+uint64_t residue_key(int32_t model, int32_t residue, char icode) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(model)) << 40 ^
+         static_cast<uint64_t>(static_cast<uint32_t>(residue)) << 8 ^
+         static_cast<unsigned char>(icode);
+}
+
+}  // namespace
+
+void ChainGroups::add(std::string_view chain, std::string_view segid, int32_t model,
+                      int32_t residue, char icode) {
+  const std::string_view key = chain_key(chain);
+  if (last_ == SIZE_MAX || groups_[last_].chain != key || groups_[last_].segid != segid) {
+    auto it = find_.find(std::make_pair(std::string(key), std::string(segid)));
+    if (it == find_.end()) {
+      it = find_.emplace(std::make_pair(std::string(key), std::string(segid)), groups_.size()).first;
+      groups_.push_back({std::string(key), std::string(segid), {}});
+    }
+    last_ = it->second;
+    last_residue_ = UINT64_MAX;
+  }
+  const uint64_t r = residue_key(model, residue, icode);
+  if (r == last_residue_) return;
+  last_residue_ = r;
+  groups_[last_].residues.push_back(r);
+}
+
+void ChainGroups::make_table(ChainTable& table, int32_t& low, int32_t& high) const {
+  table.clear();
+  struct Primary {
+    int32_t index;
+    std::vector<uint64_t> residues;  // sorted, of every group merged into it
+  };
+  std::map<std::string, Primary, std::less<>> primaries;
+  int32_t next = ChainTable::kFirstOtherChain;
+  for (const Group& g : groups_) {
+    std::vector<uint64_t> residues = g.residues;
+    std::sort(residues.begin(), residues.end());
+    residues.erase(std::unique(residues.begin(), residues.end()), residues.end());
+    auto it = primaries.find(g.chain);
+    int32_t index = 0;
+    if (it == primaries.end()) {
+      const int32_t fixed = g.chain.size() == 1 ? chainindex(g.chain[0]) : 0;
+      index = fixed > 0 ? fixed : next++;
+      primaries.emplace(g.chain, Primary{index, std::move(residues)});
+    } else {
+      std::vector<uint64_t>& have = it->second.residues;
+      std::vector<uint64_t> shared;
+      std::set_intersection(have.begin(), have.end(), residues.begin(), residues.end(),
+                            std::back_inserter(shared));
+      if (shared.empty()) {
+        index = it->second.index;
+        std::vector<uint64_t> merged;
+        std::merge(have.begin(), have.end(), residues.begin(), residues.end(),
+                   std::back_inserter(merged));
+        have = std::move(merged);
+      } else {
+        index = next++;
+      }
+    }
+    table.add(g.chain, g.segid, index);
+    low = std::min(low, index);
+    high = std::max(high, index);
+  }
+}
+
+}  // namespace detail
+
+}  // namespace pdb

@@ -1,0 +1,152 @@
+// mmCIF atom sites: the _atom_site loop of an mmCIF text, read with gemmi's
+// CIF parser, as the atom records the PDB reader makes (the author's chain,
+// residue number and atom name; the insertion code; the alternate location;
+// ATOM or HETATM; the model).
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <exception>
+
+#include <gemmi/cif.hpp>
+
+#include "pdb/pdb.hpp"
+#include "pdb/pdb_records.hpp"
+
+namespace pdb::detail {
+
+bool is_cif_text(std::string_view text) {
+  std::size_t pos = 0;
+  std::string_view line;
+  while (rec::next_record(text, pos, line)) {
+    std::size_t b = 0;
+    while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
+    if (b == line.size() || line[b] == '#') continue;
+    return line.substr(b, 5) == "data_";
+  }
+  return false;
+}
+
+namespace {
+
+// The columns read, in this order; a '?' marks an optional one.
+enum Column : int {
+  kGroup, kAuthAtom, kLabelAtom, kAlt, kAuthComp, kLabelComp, kAuthAsym, kLabelAsym, kAuthSeq,
+  kLabelSeq, kInsertion, kX, kY, kZ, kB, kModel, kElement, kColumns
+};
+const std::vector<std::string>& column_tags() {
+  static const std::vector<std::string> tags = {
+      "?group_PDB",         "?auth_atom_id",   "?label_atom_id", "?label_alt_id",
+      "?auth_comp_id",      "?label_comp_id",  "?auth_asym_id",  "?label_asym_id",
+      "?auth_seq_id",       "?label_seq_id",   "?pdbx_PDB_ins_code", "Cartn_x",
+      "Cartn_y",            "Cartn_z",         "?B_iso_or_equiv", "?pdbx_PDB_model_num",
+      "?type_symbol"};
+  return tags;
+}
+
+// The atom name in the columns 13-16 of a PDB record: a name of four
+// characters fills them; a shorter one starts in column 14 when its element
+// has one letter (" CA ", " OP1", " H5'"), in column 13 otherwise ("FE  ").
+AtomName pdb_atom_name(std::string_view name, std::string_view element) {
+  AtomName out;
+  out.fill(' ');
+  const bool one_letter = element.size() == 1 || (element.empty() && !name.empty());
+  const std::size_t at = name.size() >= 4 || !one_letter ? 0 : 1;
+  std::memcpy(out.data() + at, name.data(), std::min(name.size(), out.size() - at));
+  return out;
+}
+
+// The residue name in the columns 18-20: right-aligned ("  A", " DA", "ALA");
+// a longer name is cut to its first three characters.
+ResidueName pdb_residue_name(std::string_view name) {
+  ResidueName out;
+  out.fill(' ');
+  const std::size_t n = std::min(name.size(), out.size());
+  std::memcpy(out.data() + out.size() - n, name.data(), n);
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<const CifAtoms> read_cif_atoms(std::string_view file, std::string_view text) {
+  auto result = std::make_unique<CifAtoms>();
+  const std::string name(file);
+  gemmi::cif::Document doc;
+  try {
+    doc = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+  } catch (const std::exception& e) {
+    // The parser's message names the file and the line.
+    throw Error{Error::Kind::bad_record, name, 0,
+                rec::join({"reading the mmCIF text: ", rec::shown(e.what())})};
+  }
+  if (doc.blocks.empty())
+    throw Error{Error::Kind::bad_record, name, 0, "reading the mmCIF text: it holds no data block"};
+  gemmi::cif::Block& block = doc.blocks[0];
+  gemmi::cif::Table table = block.find("_atom_site.", column_tags());
+  if (!table.ok())
+    throw Error{Error::Kind::bad_record, name, 0,
+                "reading the mmCIF text: its first data block has no _atom_site loop with "
+                "Cartn_x, Cartn_y and Cartn_z"};
+  const std::size_t rows = table.length();
+  result->atoms.reserve(rows);
+  std::string last_chain;
+  std::string_view chain_view;
+  for (std::size_t i = 0; i < rows; ++i) {
+    gemmi::cif::Table::Row row = table[static_cast<int>(i)];
+    const int64_t number = static_cast<int64_t>(i) + 1;
+    const auto fail = [&](std::string_view tag, const std::string& value, std::string_view what) {
+      throw Error{Error::Kind::bad_record, name, 0,
+                  rec::join({"reading the _atom_site loop: row ", int_text(number), ": \"",
+                             rec::shown(value), "\" in _atom_site.", tag, " ", what})};
+    };
+    // The first of two columns that holds a value; "" when neither does.
+    const auto text_of = [&](Column first, Column second) {
+      if (row.has2(first)) return gemmi::cif::as_string(row[first]);
+      if (row.has2(second)) return gemmi::cif::as_string(row[second]);
+      return std::string();
+    };
+    CifAtom a{};
+    AtomRecord& atom = a.atom;
+    a.row = number;
+    a.hetatm = row.has2(kGroup) && row[kGroup] == "HETATM";
+    a.model = 1;
+    if (row.has2(kModel) && !rec::to_int(row[kModel], a.model))
+      fail("pdbx_PDB_model_num", row[kModel], "is not an integer");
+    const std::string element = row.has2(kElement) ? gemmi::cif::as_string(row[kElement]) : "";
+    atom.atom_name = pdb_atom_name(text_of(kAuthAtom, kLabelAtom), element);
+    atom.residue_name = pdb_residue_name(text_of(kAuthComp, kLabelComp));
+    atom.alt = row.has2(kAlt) ? gemmi::cif::as_string(row[kAlt])[0] : ' ';
+    atom.icode = row.has2(kInsertion) ? gemmi::cif::as_string(row[kInsertion])[0] : ' ';
+    const Column seq = row.has2(kAuthSeq) ? kAuthSeq : kLabelSeq;
+    if (!row.has2(seq)) {
+      fail("auth_seq_id", row.has(kAuthSeq) ? row[kAuthSeq] : std::string("?"),
+           "is no residue number");
+    }
+    if (!rec::to_int(row[seq], atom.residue))
+      fail(seq == kAuthSeq ? "auth_seq_id" : "label_seq_id", row[seq], "is not an integer");
+    const Column xyz[3] = {kX, kY, kZ};
+    const char* const xyz_tags[3] = {"Cartn_x", "Cartn_y", "Cartn_z"};
+    float* values[3] = {&atom.x, &atom.y, &atom.z};
+    for (int c = 0; c < 3; ++c) {
+      const std::string& v = row[xyz[c]];
+      if (!rec::to_real(v, 0, *values[c]) || !std::isfinite(*values[c]))
+        fail(xyz_tags[c], v, "is not a number");
+    }
+    atom.b = 0.0f;
+    if (row.has2(kB) && (!rec::to_real(row[kB], 0, atom.b) || !std::isfinite(atom.b)))
+      fail("B_iso_or_equiv", row[kB], "is not a number");
+    // The chain names, each kept once for a run of atoms.
+    std::string chain = text_of(kAuthAsym, kLabelAsym);
+    if (chain.empty()) chain.push_back(' ');
+    if (result->names.empty() || chain != last_chain) {
+      result->names.push_back(chain);
+      last_chain = chain;
+      chain_view = result->names.back();
+    }
+    atom.chain = chain_view;
+    atom.segid = {};
+    result->atoms.push_back(a);
+  }
+  return result;
+}
+
+}  // namespace pdb::detail
