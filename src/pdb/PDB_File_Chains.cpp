@@ -9,26 +9,30 @@ namespace pdb {
 
 namespace {
 
-// A key of the table: the chain name, a NUL, the segment identifier.
-std::string table_key(std::string_view chain, std::string_view segid) {
+// A key of the table: the chain name, a NUL, the segment identifier, a NUL
+// and the instance as digits.
+std::string table_key(std::string_view chain, std::string_view segid, int32_t instance) {
   std::string key;
-  key.reserve(chain.size() + 1 + segid.size());
+  key.reserve(chain.size() + segid.size() + 4);
   key.append(chain);
   key.push_back('\0');
   key.append(segid);
+  key.push_back('\0');
+  key.append(rec::int_text(instance));
   return key;
 }
 
 }  // namespace
 
-void ChainTable::add(std::string_view chain, std::string_view segid, int32_t index) {
-  index_.emplace(table_key(chain, segid), index);
+void ChainTable::add(std::string_view chain, std::string_view segid, int32_t instance,
+                     int32_t index) {
+  index_.emplace(table_key(chain, segid, instance), index);
   names_.emplace(index, std::string(chain));
   segids_.emplace(index, std::string(segid));
 }
 
-int32_t ChainTable::find(std::string_view chain, std::string_view segid) const {
-  const auto it = index_.find(table_key(chain, segid));
+int32_t ChainTable::find(std::string_view chain, std::string_view segid, int32_t instance) const {
+  const auto it = index_.find(table_key(chain, segid, instance));
   return it == index_.end() ? 0 : it->second;
 }
 
@@ -69,14 +73,41 @@ uint64_t residue_key(int32_t model, int32_t residue, char icode) {
 
 }  // namespace
 
-void ChainGroups::add(std::string_view chain, std::string_view segid, int32_t model,
-                      int32_t residue, char icode) {
+int32_t Segments::instance(std::string_view chain, std::string_view segid) {
+  const std::size_t n = chain.size();
+  if (last_seen_ && last_.size() == n + 1 + segid.size() &&
+      std::string_view(last_).substr(0, n) == chain &&
+      std::string_view(last_).substr(n + 1) == segid) {
+    if (last_seen_->epoch < epoch_) {
+      ++last_seen_->instance;
+      last_seen_->epoch = epoch_;
+    }
+    return last_seen_->instance;
+  }
+  last_.assign(chain);
+  last_.push_back('\0');
+  last_.append(segid);
+  auto it = seen_.find(last_);
+  if (it == seen_.end()) {
+    it = seen_.emplace(last_, Seen{epoch_, 0}).first;
+  } else if (it->second.epoch < epoch_) {
+    ++it->second.instance;
+    it->second.epoch = epoch_;
+  }
+  last_seen_ = &it->second;
+  return last_seen_->instance;
+}
+
+void ChainGroups::add(std::string_view chain, std::string_view segid, int32_t instance,
+                      int32_t model, int32_t residue, char icode) {
   const std::string_view key = chain_key(chain);
-  if (last_ == SIZE_MAX || groups_[last_].chain != key || groups_[last_].segid != segid) {
-    auto it = find_.find(std::make_pair(std::string(key), std::string(segid)));
+  if (last_ == SIZE_MAX || groups_[last_].chain != key || groups_[last_].segid != segid ||
+      groups_[last_].instance != instance) {
+    const auto k = std::make_tuple(std::string(key), std::string(segid), instance);
+    auto it = find_.find(k);
     if (it == find_.end()) {
-      it = find_.emplace(std::make_pair(std::string(key), std::string(segid)), groups_.size()).first;
-      groups_.push_back({std::string(key), std::string(segid), {}});
+      it = find_.emplace(k, groups_.size()).first;
+      groups_.push_back({std::string(key), std::string(segid), instance, {}});
     }
     last_ = it->second;
     last_residue_ = UINT64_MAX;
@@ -120,7 +151,7 @@ void ChainGroups::make_table(ChainTable& table, int32_t& low, int32_t& high) con
         index = next++;
       }
     }
-    table.add(g.chain, g.segid, index);
+    table.add(g.chain, g.segid, g.instance, index);
     low = std::min(low, index);
     high = std::max(high, index);
   }

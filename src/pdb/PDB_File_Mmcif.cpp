@@ -28,17 +28,18 @@ bool is_cif_text(std::string_view text) {
 
 namespace {
 
-// The columns read, in this order; a '?' marks an optional one.
+// The columns read, in this order; a '?' marks an optional one (the first
+// may not be).
 enum Column : int {
-  kGroup, kAuthAtom, kLabelAtom, kAlt, kAuthComp, kLabelComp, kAuthAsym, kLabelAsym, kAuthSeq,
-  kLabelSeq, kInsertion, kX, kY, kZ, kB, kModel, kElement, kColumns
+  kX, kY, kZ, kGroup, kAuthAtom, kLabelAtom, kAlt, kAuthComp, kLabelComp, kAuthAsym, kLabelAsym,
+  kAuthSeq, kLabelSeq, kInsertion, kB, kModel, kElement
 };
 const std::vector<std::string>& column_tags() {
   static const std::vector<std::string> tags = {
-      "?group_PDB",         "?auth_atom_id",   "?label_atom_id", "?label_alt_id",
-      "?auth_comp_id",      "?label_comp_id",  "?auth_asym_id",  "?label_asym_id",
-      "?auth_seq_id",       "?label_seq_id",   "?pdbx_PDB_ins_code", "Cartn_x",
-      "Cartn_y",            "Cartn_z",         "?B_iso_or_equiv", "?pdbx_PDB_model_num",
+      "Cartn_x",         "Cartn_y",        "Cartn_z",         "?group_PDB",
+      "?auth_atom_id",   "?label_atom_id", "?label_alt_id",   "?auth_comp_id",
+      "?label_comp_id",  "?auth_asym_id",  "?label_asym_id",  "?auth_seq_id",
+      "?label_seq_id",   "?pdbx_PDB_ins_code", "?B_iso_or_equiv", "?pdbx_PDB_model_num",
       "?type_symbol"};
   return tags;
 }
@@ -65,6 +66,9 @@ ResidueName pdb_residue_name(std::string_view name) {
   return out;
 }
 
+// The rows of the _atom_site loop of the first data block into `out`.
+void read_rows(const std::string& name, gemmi::cif::Document& doc, CifAtoms& out);
+
 }  // namespace
 
 std::unique_ptr<const CifAtoms> read_cif_atoms(std::string_view file, std::string_view text) {
@@ -80,6 +84,19 @@ std::unique_ptr<const CifAtoms> read_cif_atoms(std::string_view file, std::strin
   }
   if (doc.blocks.empty())
     throw Error{Error::Kind::bad_record, name, 0, "reading the mmCIF text: it holds no data block"};
+  try {
+    read_rows(name, doc, *result);
+  } catch (const std::exception& e) {
+    throw Error{Error::Kind::bad_record, name, 0,
+                rec::join({"reading the _atom_site loop: ", rec::shown(e.what())})};
+  }
+  return result;
+}
+
+namespace {
+
+void read_rows(const std::string& name, gemmi::cif::Document& doc, CifAtoms& out) {
+  CifAtoms* result = &out;
   gemmi::cif::Block& block = doc.blocks[0];
   gemmi::cif::Table table = block.find("_atom_site.", column_tags());
   if (!table.ok())
@@ -146,7 +163,8 @@ std::unique_ptr<const CifAtoms> read_cif_atoms(std::string_view file, std::strin
     atom.segid = {};
     result->atoms.push_back(a);
   }
-  return result;
 }
+
+}  // namespace
 
 }  // namespace pdb::detail

@@ -187,11 +187,11 @@ namespace {
 // records, and HETATM records of residues read from those too; `line` is
 // the PDB record, empty for an atom site) and skip(...) with the arguments
 // of ReadNotes::skipped for every other HETATM record; `fail(operation,
-// detail)` is the bad_record error of the record at hand.  With
-// `alternates_only`, only atoms with an alternate location are visited.
-template <class Atom, class Skip>
-void visit_atoms(const StructureText& text, detail::Coordinates coordinates,
-                 bool alternates_only, Atom&& atom, Skip&& skip) {
+// detail)` is the bad_record error of the record at hand; ter() for every
+// TER record.
+template <class Atom, class Skip, class Ter>
+void visit_atoms(const StructureText& text, detail::Coordinates coordinates, Atom&& atom,
+                 Skip&& skip, Ter&& ter) {
   if (const detail::CifAtoms* cif = text.cif()) {
     for (const detail::CifAtom& a : cif->atoms) {
       const auto fail = [&](std::string_view operation, std::string_view detail) {
@@ -207,7 +207,6 @@ void visit_atoms(const StructureText& text, detail::Coordinates coordinates,
              std::string_view(a.atom.atom_name.data(), 4), a.model);
         continue;
       }
-      if (alternates_only && a.atom.alt == ' ') continue;
       atom(a.model, a.atom, std::string_view(), fail);
     }
     return;
@@ -224,32 +223,39 @@ void visit_atoms(const StructureText& text, detail::Coordinates coordinates,
       detail::read_model_number(in, line, model);
     } else if (detail::starts_with(line, "ATOM") ||
                (detail::starts_with(line, "HETATM") && detail::hetatm_read(line))) {
-      if (alternates_only && (line.size() < 17 || line[16] == ' ')) continue;
       detail::read_atom_record(in, line, record, coordinates);
       atom(model, record, line, fail);
     } else if (detail::starts_with(line, "HETATM")) {
       skip(line, model);
+    } else if (detail::starts_with(line, "TER")) {
+      ter();
     }
   }
 }
 
-// The chain index of an atom, remembering the last one looked up.
+// The chain index of the atoms of one pass over a text, in file order,
+// remembering the last one looked up.
 class ChainIndex {
  public:
   explicit ChainIndex(const ChainTable& table) : table_(table) {}
   int32_t operator()(const detail::AtomRecord& atom) {
     const std::string_view chain = detail::chain_key(atom.chain);
-    if (index_ == 0 || chain != chain_ || atom.segid != segid_) {
+    const int32_t instance = segments_.instance(chain, atom.segid);
+    if (index_ == 0 || chain != chain_ || atom.segid != segid_ || instance != instance_) {
       chain_.assign(chain);
       segid_.assign(atom.segid);
-      index_ = table_.find(chain_, segid_);
+      instance_ = instance;
+      index_ = table_.find(chain_, segid_, instance_);
     }
     return index_;
   }
+  void ter() { segments_.ter(); }
 
  private:
   const ChainTable& table_;
+  detail::Segments segments_;
   std::string chain_, segid_;
+  int32_t instance_ = 0;
   int32_t index_ = 0;
 };
 
@@ -280,7 +286,6 @@ void readpdb(const StructureText& text, const LoadOptions& options, Structure& s
   float* bs = s.b_factor.data();
   int32_t* classes = s.residue_class.data();
   ReadNotes notes(range);
-  ChainIndex chain_of(s.chains);
 
   // The alternate location each residue keeps: the one the selection names
   // where the residue has it, else the first one of the residue in the file
@@ -291,21 +296,25 @@ void readpdb(const StructureText& text, const LoadOptions& options, Structure& s
   const auto cell_of = [&](int32_t model, int32_t chain, int32_t residue) {
     return residue_class.index(model, chain, residue, range.atom_low);
   };
-  visit_atoms(
-      text, detail::Coordinates::check, true,
+  ChainIndex first_chain_of(s.chains);
+  if (s.alternate_records > 0)
+    visit_atoms(
+      text, detail::Coordinates::check,
       [&](int32_t model, const detail::AtomRecord& atom, std::string_view, auto&&) {
-        if (atom.alt == ' ' || residue_class_of(atom.residue_name) == 0) return;
-        const int32_t chain = chain_of(atom);
+        if (residue_class_of(atom.residue_name) == 0) return;
+        const int32_t chain = first_chain_of(atom);
+        if (atom.alt == ' ') return;
         if (!residue_class.contains(model, chain, atom.residue, range.atom_low)) return;
         char& k = keep[cell_of(model, chain, atom.residue)];
         if (k == '\0' || (atom.alt == wanted && k != wanted)) k = atom.alt;
       },
-      [](auto&&...) {});
+      [](auto&&...) {}, [&] { first_chain_of.ter(); });
   for (char k : keep)
     if (k != '\0') notes.kept(k);
 
+  ChainIndex chain_of(s.chains);
   visit_atoms(
-      text, detail::Coordinates::read, false,
+      text, detail::Coordinates::read,
       [&](int32_t model, const detail::AtomRecord& atom, std::string_view line, auto&& fail) {
         const int32_t cls = residue_class_of(atom.residue_name);
         if (cls == 0 && !line.empty()) {
@@ -349,7 +358,7 @@ void readpdb(const StructureText& text, const LoadOptions& options, Structure& s
         bs[at] = atom.b;
         classes[at] = cls;
       },
-      [&](auto&&... skipped) { notes.skipped(skipped...); });
+      [&](auto&&... skipped) { notes.skipped(skipped...); }, [&] { chain_of.ter(); });
 
   const rec::Echo echo = options.echo();
   static const std::string blank7(7, ' ');

@@ -95,7 +95,11 @@ void read_atom_record(const Records& in, std::string_view line, AtomRecord& atom
   while (!segid.empty() && segid.front() == ' ') segid.remove_prefix(1);
   atom.segid = rec::trim(segid);
   const std::string_view f = rec::columns(line, 23, 4);      // 23-26 I4 or hybrid-36
-  if (!rec::to_hybrid36(f, 4, atom.residue)) {
+  // The number of a residue outside the residue table is never used (a
+  // solvent may be numbered in hexadecimal): one that does not convert is 0.
+  if (!rec::to_hybrid36(f, 4, atom.residue) && residue_class_of(atom.residue_name) == 0) {
+    atom.residue = 0;
+  } else if (!rec::to_hybrid36(f, 4, atom.residue)) {
     bad_number(in, "ATOM", "columns 23-26 (residue sequence number, I4)", f, Wanted::integer);
   }
   real_field(in, line, 31, 8, 3, "columns 31-38 (x, F8.3)", values ? &atom.x : nullptr);
@@ -214,21 +218,26 @@ void scanpdb(const StructureText& text, const LoadOptions& options, Structure& s
   range.atom_low = options.first_atom_slot;
   range.atom_high = 100;
   range.atom_records = 0;
+  s.alternate_records = 0;
 
   {
     // First pass: model, chain and residue bounds, and the chain table.
     detail::ChainGroups chains;
+    detail::Segments segments;
     // An atom of a recognised residue (read from an ATOM record, or from a
     // HETATM record of a residue read from those too).
     auto take = [&](const detail::AtomRecord& atom, int32_t model, auto&& bad_chain) {
       if (residue_class_of(atom.residue_name) == 0) return;
+      if (atom.alt != ' ') ++s.alternate_records;
       range.residue_low = std::min(range.residue_low, atom.residue);
       range.residue_high = std::max(range.residue_high, atom.residue);
       if (!detail::valid_chain(atom.chain)) {
         s.load_status = kStatusBadChain;
         bad_chain();
       }
-      chains.add(atom.chain, atom.segid, model, atom.residue, atom.icode);
+      const std::string_view chain = detail::chain_key(atom.chain);
+      chains.add(chain, atom.segid, segments.instance(chain, atom.segid), model, atom.residue,
+                 atom.icode);
     };
     bool any_model = false;
     if (const detail::CifAtoms* cif = text.cif()) {
@@ -259,6 +268,8 @@ void scanpdb(const StructureText& text, const LoadOptions& options, Structure& s
           ++range.atom_records;
           detail::read_atom_record(in, line, atom, detail::Coordinates::check);
           take(atom, model, [&] { in.fail(Error::Kind::bad_chain, rec::shown(atom.chain)); });
+        } else if (detail::starts_with(line, "TER")) {
+          segments.ter();
         }
       }
     }

@@ -197,8 +197,9 @@ void chainname(char& chain_identifier_out, int32_t chain_index);  // "?" when ou
 // digit (a blank stands for "A") has the index chainindex gives it (1..36),
 // so the chains of a PDB file keep the node order they always had; every
 // other chain (lower case, other characters, several characters) and every
-// copy of a chain told apart by its segment identifier takes the next index
-// from kFirstOtherChain on, in order of first appearance.
+// copy of a chain (told apart by its segment identifier, or repeating its
+// residues after a TER record) takes the next index from kFirstOtherChain
+// on, in order of first appearance.
 class ChainTable {
  public:
   static constexpr int32_t kFirstOtherChain = 37;
@@ -208,11 +209,12 @@ class ChainTable {
     segids_.clear();
     index_.clear();
   }
-  // Gives (chain, segid) the index `index`, named `chain` (several keys
-  // may share an index).
-  void add(std::string_view chain, std::string_view segid, int32_t index);
-  // The index of (chain, segid); 0 when the table has no such chain.
-  int32_t find(std::string_view chain, std::string_view segid) const;
+  // Gives (chain, segid, instance) the index `index`, named `chain` (several
+  // keys may share an index); `instance` counts the copies of one chain name
+  // and segment identifier that TER records part.
+  void add(std::string_view chain, std::string_view segid, int32_t instance, int32_t index);
+  // The index of (chain, segid, instance); 0 when the table has no such chain.
+  int32_t find(std::string_view chain, std::string_view segid, int32_t instance = 0) const;
   // The name of chain `index`; "?" for an index the table does not hold.
   const std::string& name(int32_t index) const;
   // The segment identifier of chain `index` (of its first key), trimmed.
@@ -273,6 +275,7 @@ struct SkippedAtoms {
 struct Structure {
   Range range;
   ChainTable chains;  // filled by scanpdb
+  int64_t alternate_records = 0;  // atoms of recognised residues with an alternate location
   int32_t helix_count = 0, sheet_count = 0, strand_count = 0, turn_count = 0;
   int32_t load_status = kStatusOk;
   Grid<AtomName> atom_name;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include <initializer_list>
@@ -62,15 +63,36 @@ inline std::string_view chain_key(std::string_view chain) {
 // blanks, or one blank?
 bool valid_chain(std::string_view chain);
 
+// The instance of a chain name and segment identifier an atom belongs to:
+// 0 at first; a TER record after the last atom of that chain and segment
+// identifier makes its next atom start instance 1, and so on (the copies of
+// a chain that an MD file writes one after the other, with their TER
+// records).  Both passes of a load count alike.
+class Segments {
+ public:
+  void ter() { ++epoch_; }
+  int32_t instance(std::string_view chain, std::string_view segid);
+
+ private:
+  struct Seen {
+    int64_t epoch;     // of the last atom
+    int32_t instance;  // of the last atom
+  };
+  std::map<std::string, Seen, std::less<>> seen_;
+  int64_t epoch_ = 0;
+  std::string last_;  // the key of the last atom, and its entry
+  Seen* last_seen_ = nullptr;
+};
+
 // The chains of a structure as its scan meets them: one group per chain
-// name and segment identifier, with the residues it holds, and the chain
-// table made of them.  A group whose segment identifier differs from the
-// first group of its chain name joins that chain unless they share a residue
-// (model, number and insertion code): then it is a copy of its own.
+// name, segment identifier and instance, with the residues it holds, and the
+// chain table made of them.  A group other than the first of its chain name
+// joins that chain unless they share a residue (model, number and insertion
+// code): then it is a copy of its own.
 class ChainGroups {
  public:
-  void add(std::string_view chain, std::string_view segid, int32_t model, int32_t residue,
-           char icode);
+  void add(std::string_view chain, std::string_view segid, int32_t instance, int32_t model,
+           int32_t residue, char icode);
   // The chain table of the groups met: every index of it, and the lowest
   // and highest one (left as they are when there is no group).
   void make_table(ChainTable& table, int32_t& low, int32_t& high) const;
@@ -78,10 +100,11 @@ class ChainGroups {
  private:
   struct Group {
     std::string chain, segid;
+    int32_t instance;
     std::vector<uint64_t> residues;  // sorted by make_table
   };
   std::vector<Group> groups_;  // in order of first appearance
-  std::map<std::pair<std::string, std::string>, std::size_t, std::less<>> find_;
+  std::map<std::tuple<std::string, std::string, int32_t>, std::size_t, std::less<>> find_;
   std::size_t last_ = SIZE_MAX;
   uint64_t last_residue_ = UINT64_MAX;
 };
