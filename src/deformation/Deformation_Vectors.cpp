@@ -107,10 +107,16 @@ void deformation_vectors(ModeSolver solver) {
   tp::Structure a, b;
   const names::Identifier first(ends.first_id), second(ends.second_id), source(ends.source_id);
   cli::note_if_missing(usage(), pdb::kNodeListFile);
-  cli::note_if_missing(usage(), first.file(".pdb"));
+  const std::string source_file = pdb::Source::file(source).name();
+  cli::note_if_missing(usage(), pdb::Source::file(first).name());
   tp::load_structure(first, kDeformationLoad, a);
-  cli::note_if_missing(usage(), source.file(".pdb"));
+  cli::note_if_missing(usage(), source_file);
   tp::load_structure(source, kDeformationLoad, b);
+  // The superposed copy is the source's PDB records with moved coordinates.
+  if (s.superpose && !source_file.ends_with(".pdb"))
+    refuse({"Error! The superposed copy of [", source_file,
+            "] is made of its PDB records: give the structure to superpose as a plain PDB "
+            "file, or set superpose to 0."});
   const tp::RangeBlock range_a = tp::range_block(a.range), range_b = tp::range_block(b.range);
   tp::RangeBlock common_range{};
   int32_t common_capacity = 0;
@@ -139,12 +145,12 @@ void deformation_vectors(ModeSolver solver) {
                                  fit.reflection_avoided ? " (a reflection avoided)" : ""})});
     con.write(rmsd_line, {"   RMSD before the fit : ", geometry::rmsd(n, nodes_a.data(), nodes_b.data())});
     const std::string copy_file = second.file(".pdb");
-    write_superposed_copy(source.file(".pdb"), copy_file, fit);
+    write_superposed_copy(source_file, copy_file, fit);
     tp::Structure c;
     tp::load_structure(second, kDeformationLoad, c);
     if (tp::range_block(c.range) != range_b)
       refuse({"Error! The superposed copy [", copy_file, "] does not read back as [",
-              source.file(".pdb"), "] did."});
+              source_file, "] did."});
     tp::common_coordinates(common_nodes, c, nodes_b);
     con.write(rmsd_line, {"   RMSD after  the fit : ", geometry::rmsd(n, nodes_a.data(), nodes_b.data())});
     con.write("(A)", {rec::join({"   written as ", copy_file})});

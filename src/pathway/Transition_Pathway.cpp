@@ -196,9 +196,9 @@ void transition_pathway(Confirmation how) try {
   Structure a, b;
   const names::Identifier first(p.first_id), second(p.second_id);
   cli::note_if_missing(usage(), pdb::kNodeListFile);
-  cli::note_if_missing(usage(), first.file(".pdb"));
+  cli::note_if_missing(usage(), pdb::Source::file(first).name());
   load_structure(first, kPathwayLoad, a);
-  cli::note_if_missing(usage(), second.file(".pdb"));
+  cli::note_if_missing(usage(), pdb::Source::file(second).name());
   load_structure(second, kPathwayLoad, b);
 
   // The common nodes and their coordinates in both structures.
