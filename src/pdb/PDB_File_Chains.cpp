@@ -120,40 +120,46 @@ void ChainGroups::add(std::string_view chain, std::string_view segid, int32_t in
 
 void ChainGroups::make_table(ChainTable& table, int32_t& low, int32_t& high) const {
   table.clear();
-  struct Primary {
+  // The chains of each name made so far, with the residues of every group
+  // they hold (sorted).
+  struct Made {
     int32_t index;
-    std::vector<uint64_t> residues;  // sorted, of every group merged into it
+    std::vector<uint64_t> residues;
   };
-  std::map<std::string, Primary, std::less<>> primaries;
+  std::map<std::string, std::vector<Made>, std::less<>> made;
   int32_t next = ChainTable::kFirstOtherChain;
   for (const Group& g : groups_) {
     std::vector<uint64_t> residues = g.residues;
     std::sort(residues.begin(), residues.end());
     residues.erase(std::unique(residues.begin(), residues.end()), residues.end());
-    auto it = primaries.find(g.chain);
-    int32_t index = 0;
-    if (it == primaries.end()) {
-      const int32_t fixed = g.chain.size() == 1 ? chainindex(g.chain[0]) : 0;
-      index = fixed > 0 ? fixed : next++;
-      primaries.emplace(g.chain, Primary{index, std::move(residues)});
-    } else {
-      std::vector<uint64_t>& have = it->second.residues;
+    std::vector<Made>& chains = made[g.chain];
+    // The first chain of this name that holds none of the group's residues
+    // takes it; else the group is a copy of its own.
+    Made* into = nullptr;
+    for (Made& m : chains) {
       std::vector<uint64_t> shared;
-      std::set_intersection(have.begin(), have.end(), residues.begin(), residues.end(),
-                            std::back_inserter(shared));
+      std::set_intersection(m.residues.begin(), m.residues.end(), residues.begin(),
+                            residues.end(), std::back_inserter(shared));
       if (shared.empty()) {
-        index = it->second.index;
-        std::vector<uint64_t> merged;
-        std::merge(have.begin(), have.end(), residues.begin(), residues.end(),
-                   std::back_inserter(merged));
-        have = std::move(merged);
-      } else {
-        index = next++;
+        into = &m;
+        break;
       }
     }
-    table.add(g.chain, g.segid, g.instance, index);
-    low = std::min(low, index);
-    high = std::max(high, index);
+    if (into) {
+      std::vector<uint64_t> merged;
+      std::merge(into->residues.begin(), into->residues.end(), residues.begin(), residues.end(),
+                 std::back_inserter(merged));
+      into->residues = std::move(merged);
+    } else {
+      // The first chain of a one-character capital or digit name keeps its
+      // fixed index.
+      const int32_t fixed = chains.empty() && g.chain.size() == 1 ? chainindex(g.chain[0]) : 0;
+      chains.push_back({fixed > 0 ? fixed : next++, std::move(residues)});
+      into = &chains.back();
+    }
+    table.add(g.chain, g.segid, g.instance, into->index);
+    low = std::min(low, into->index);
+    high = std::max(high, into->index);
   }
 }
 

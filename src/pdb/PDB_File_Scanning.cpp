@@ -224,13 +224,15 @@ void scanpdb(const StructureText& text, const LoadOptions& options, Structure& s
     // First pass: model, chain and residue bounds, and the chain table.
     detail::ChainGroups chains;
     detail::Segments segments;
+    int32_t residue_low = INT32_MAX, residue_high = INT32_MIN;
     // An atom of a recognised residue (read from an ATOM record, or from a
     // HETATM record of a residue read from those too).
     auto take = [&](const detail::AtomRecord& atom, int32_t model, auto&& bad_chain) {
       if (residue_class_of(atom.residue_name) == 0) return;
       if (atom.alt != ' ') ++s.alternate_records;
-      range.residue_low = std::min(range.residue_low, atom.residue);
-      range.residue_high = std::max(range.residue_high, atom.residue);
+      // (9999 and -999 stand for no residue: a hybrid-36 number lies beyond)
+      residue_low = std::min(residue_low, atom.residue);
+      residue_high = std::max(residue_high, atom.residue);
       if (!detail::valid_chain(atom.chain)) {
         s.load_status = kStatusBadChain;
         bad_chain();
@@ -278,6 +280,10 @@ void scanpdb(const StructureText& text, const LoadOptions& options, Structure& s
       range.model_high = 1;
     }
     chains.make_table(s.chains, range.chain_low, range.chain_high);
+    if (residue_low <= residue_high) {
+      range.residue_low = residue_low;
+      range.residue_high = residue_high;
+    }
   }
 
   {

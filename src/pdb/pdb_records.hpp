@@ -86,9 +86,9 @@ class Segments {
 
 // The chains of a structure as its scan meets them: one group per chain
 // name, segment identifier and instance, with the residues it holds, and the
-// chain table made of them.  A group other than the first of its chain name
-// joins that chain unless they share a residue (model, number and insertion
-// code): then it is a copy of its own.
+// chain table made of them.  A group joins the first chain of its name that
+// holds none of its residues (model, number and insertion code); when every
+// one shares a residue with it, it is a copy of its own.
 class ChainGroups {
  public:
   void add(std::string_view chain, std::string_view segid, int32_t instance, int32_t model,
