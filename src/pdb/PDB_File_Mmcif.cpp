@@ -1,14 +1,13 @@
-// mmCIF atom sites: the _atom_site loop of an mmCIF text, read with gemmi's
-// CIF parser, as the atom records the PDB reader makes (the author's chain,
-// residue number and atom name; the insertion code; the alternate location;
-// ATOM or HETATM; the model).
+// mmCIF atom sites: the _atom_site loop of an mmCIF text (read with gemmi's
+// CIF parser, cif_parser.hpp) as the atom records the PDB reader makes: the
+// author's chain, residue number and atom name; the insertion code; the
+// alternate location; ATOM or HETATM; the model.
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <exception>
+#include <memory>
 
-#include <gemmi/cif.hpp>
-
+#include "pdb/cif_parser.hpp"
 #include "pdb/pdb.hpp"
 #include "pdb/pdb_records.hpp"
 
@@ -28,19 +27,18 @@ bool is_cif_text(std::string_view text) {
 
 namespace {
 
-// The columns read, in this order; a '?' marks an optional one (the first
-// may not be).
-enum Column : int {
+// The columns read, in this order (the first one required).
+enum Column : std::size_t {
   kX, kY, kZ, kGroup, kAuthAtom, kLabelAtom, kAlt, kAuthComp, kLabelComp, kAuthAsym, kLabelAsym,
   kAuthSeq, kLabelSeq, kInsertion, kB, kModel, kElement
 };
 const std::vector<std::string>& column_tags() {
   static const std::vector<std::string> tags = {
-      "Cartn_x",         "Cartn_y",        "Cartn_z",         "?group_PDB",
-      "?auth_atom_id",   "?label_atom_id", "?label_alt_id",   "?auth_comp_id",
-      "?label_comp_id",  "?auth_asym_id",  "?label_asym_id",  "?auth_seq_id",
-      "?label_seq_id",   "?pdbx_PDB_ins_code", "?B_iso_or_equiv", "?pdbx_PDB_model_num",
-      "?type_symbol"};
+      "Cartn_x",        "Cartn_y",       "Cartn_z",        "group_PDB",
+      "auth_atom_id",   "label_atom_id", "label_alt_id",   "auth_comp_id",
+      "label_comp_id",  "auth_asym_id",  "label_asym_id",  "auth_seq_id",
+      "label_seq_id",   "pdbx_PDB_ins_code", "B_iso_or_equiv", "pdbx_PDB_model_num",
+      "type_symbol"};
   return tags;
 }
 
@@ -66,91 +64,68 @@ ResidueName pdb_residue_name(std::string_view name) {
   return out;
 }
 
-// The rows of the _atom_site loop of the first data block into `out`.
-void read_rows(const std::string& name, gemmi::cif::Document& doc, CifAtoms& out);
-
 }  // namespace
 
 std::unique_ptr<const CifAtoms> read_cif_atoms(std::string_view file, std::string_view text) {
   auto result = std::make_unique<CifAtoms>();
   const std::string name(file);
-  gemmi::cif::Document doc;
+  cif_parser::Loop table;
+  cif_parser::Found found = cif_parser::Found::loop;
   try {
-    doc = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+    found = cif_parser::read_loop(text, name, "_atom_site.", column_tags(), table);
   } catch (const std::exception& e) {
     // The parser's message names the file and the line.
     throw Error{Error::Kind::bad_record, name, 0,
                 rec::join({"reading the mmCIF text: ", rec::shown(e.what())})};
   }
-  if (doc.blocks.empty())
+  if (found == cif_parser::Found::no_block)
     throw Error{Error::Kind::bad_record, name, 0, "reading the mmCIF text: it holds no data block"};
-  try {
-    read_rows(name, doc, *result);
-  } catch (const std::exception& e) {
-    throw Error{Error::Kind::bad_record, name, 0,
-                rec::join({"reading the _atom_site loop: ", rec::shown(e.what())})};
-  }
-  return result;
-}
-
-namespace {
-
-void read_rows(const std::string& name, gemmi::cif::Document& doc, CifAtoms& out) {
-  CifAtoms* result = &out;
-  gemmi::cif::Block& block = doc.blocks[0];
-  gemmi::cif::Table table = block.find("_atom_site.", column_tags());
-  if (!table.ok())
+  if (found == cif_parser::Found::no_loop)
     throw Error{Error::Kind::bad_record, name, 0,
                 "reading the mmCIF text: its first data block has no _atom_site loop with "
                 "Cartn_x, Cartn_y and Cartn_z"};
-  const std::size_t rows = table.length();
+  static const std::string kNoValue = "?";
+  const std::size_t rows = table.rows;
   result->atoms.reserve(rows);
   std::string last_chain;
   std::string_view chain_view;
   for (std::size_t i = 0; i < rows; ++i) {
-    gemmi::cif::Table::Row row = table[static_cast<int>(i)];
     const int64_t number = static_cast<int64_t>(i) + 1;
-    const auto fail = [&](std::string_view tag, const std::string& value, std::string_view what) {
+    const auto has = [&](Column c) { return table.has(i, c); };
+    const auto value = [&](Column c) -> const std::string& { return has(c) ? table.value(i, c) : kNoValue; };
+    const auto fail = [&](Column c, std::string_view what) {
       throw Error{Error::Kind::bad_record, name, 0,
                   rec::join({"reading the _atom_site loop: row ", int_text(number), ": \"",
-                             rec::shown(value), "\" in _atom_site.", tag, " ", what})};
+                             rec::shown(value(c)), "\" in _atom_site.", column_tags()[c], " ",
+                             what})};
     };
     // The first of two columns that holds a value; "" when neither does.
-    const auto text_of = [&](Column first, Column second) {
-      if (row.has2(first)) return gemmi::cif::as_string(row[first]);
-      if (row.has2(second)) return gemmi::cif::as_string(row[second]);
-      return std::string();
+    const auto text_of = [&](Column first, Column second) -> const std::string& {
+      static const std::string none;
+      return has(first) ? table.value(i, first) : has(second) ? table.value(i, second) : none;
     };
     CifAtom a{};
     AtomRecord& atom = a.atom;
     a.row = number;
-    a.hetatm = row.has2(kGroup) && row[kGroup] == "HETATM";
+    a.hetatm = has(kGroup) && value(kGroup) == "HETATM";
     a.model = 1;
-    if (row.has2(kModel) && !rec::to_int(row[kModel], a.model))
-      fail("pdbx_PDB_model_num", row[kModel], "is not an integer");
-    const std::string element = row.has2(kElement) ? gemmi::cif::as_string(row[kElement]) : "";
-    atom.atom_name = pdb_atom_name(text_of(kAuthAtom, kLabelAtom), element);
+    if (has(kModel) && !rec::to_int(value(kModel), a.model)) fail(kModel, "is not an integer");
+    atom.atom_name = pdb_atom_name(text_of(kAuthAtom, kLabelAtom), has(kElement) ? value(kElement) : "");
     atom.residue_name = pdb_residue_name(text_of(kAuthComp, kLabelComp));
-    atom.alt = row.has2(kAlt) ? gemmi::cif::as_string(row[kAlt])[0] : ' ';
-    atom.icode = row.has2(kInsertion) ? gemmi::cif::as_string(row[kInsertion])[0] : ' ';
-    const Column seq = row.has2(kAuthSeq) ? kAuthSeq : kLabelSeq;
-    if (!row.has2(seq)) {
-      fail("auth_seq_id", row.has(kAuthSeq) ? row[kAuthSeq] : std::string("?"),
-           "is no residue number");
-    }
-    if (!rec::to_int(row[seq], atom.residue))
-      fail(seq == kAuthSeq ? "auth_seq_id" : "label_seq_id", row[seq], "is not an integer");
+    atom.alt = has(kAlt) && !value(kAlt).empty() ? value(kAlt)[0] : ' ';
+    atom.icode = has(kInsertion) && !value(kInsertion).empty() ? value(kInsertion)[0] : ' ';
+    const Column seq = has(kAuthSeq) ? kAuthSeq : kLabelSeq;
+    if (!has(seq)) fail(kAuthSeq, "is no residue number");
+    if (!rec::to_int(value(seq), atom.residue)) fail(seq, "is not an integer");
     const Column xyz[3] = {kX, kY, kZ};
-    const char* const xyz_tags[3] = {"Cartn_x", "Cartn_y", "Cartn_z"};
     float* values[3] = {&atom.x, &atom.y, &atom.z};
     for (int c = 0; c < 3; ++c) {
-      const std::string& v = row[xyz[c]];
-      if (!rec::to_real(v, 0, *values[c]) || !std::isfinite(*values[c]))
-        fail(xyz_tags[c], v, "is not a number");
+      if (!has(xyz[c]) || !rec::to_real(value(xyz[c]), 0, *values[c]) || !std::isfinite(*values[c]))
+        fail(xyz[c], "is not a number");
     }
     atom.b = 0.0f;
-    if (row.has2(kB) && (!rec::to_real(row[kB], 0, atom.b) || !std::isfinite(atom.b)))
-      fail("B_iso_or_equiv", row[kB], "is not a number");
+    if (has(kB) && (!rec::to_real(value(kB), 0, atom.b) || !std::isfinite(atom.b)))
+      fail(kB, "is not a number");
     // The chain names, each kept once for a run of atoms.
     std::string chain = text_of(kAuthAsym, kLabelAsym);
     if (chain.empty()) chain.push_back(' ');
@@ -163,8 +138,7 @@ void read_rows(const std::string& name, gemmi::cif::Document& doc, CifAtoms& out
     atom.segid = {};
     result->atoms.push_back(a);
   }
+  return result;
 }
-
-}  // namespace
 
 }  // namespace pdb::detail
