@@ -134,6 +134,21 @@ TEST(AnmDriver, IdentifiersThatCannotBeFileNamesAreSkipped) {
   }
 }
 
+// An identifier is the first word of its line, up to 64 characters.
+TEST(AnmDriver, IdentifiersAreFirstWordsOfAtMost64Characters) {
+  AnmDir d;
+  const std::string longest(64, 'x'), longer(65, 'y');
+  d.list({longer, longest + " a comment", "twon"});
+  d.params("5.0", "1.0");
+  d.write("twon.xyz", kTwoNodes);
+  d.write(longest + ".xyz", kTwoNodes);
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(anmtest::lines_of(r.out)[0], "Error! Identifier [" + longer + "] is longer than 64 characters: skipped");
+  EXPECT_TRUE(d.has(longest + "_Hessian.dat"));
+  EXPECT_TRUE(d.has("twon_Hessian.dat"));
+}
+
 // The structure library's warnings quote the structure file's text by the
 // one escape rule of the messages.
 TEST(AnmDriver, StructureWarningsShowTheFilesTextEscaped) {
