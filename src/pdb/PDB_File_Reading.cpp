@@ -259,6 +259,21 @@ class ChainIndex {
   int32_t index_ = 0;
 };
 
+// Does the selection keep an atom of chain `chain`, model `model` and
+// residue number `residue`?  No selection keeps every atom.
+bool selected(const Selection* selection, const std::string& chain, int32_t model,
+              int32_t residue) {
+  if (!selection) return true;
+  const Selection& sel = *selection;
+  if (sel.model != 0 && model != sel.model) return false;
+  if (!sel.chains.empty() && std::find(sel.chains.begin(), sel.chains.end(), chain) == sel.chains.end())
+    return false;
+  if (sel.residues.empty()) return true;
+  return std::any_of(sel.residues.begin(), sel.residues.end(), [&](const Selection::Span& span) {
+    return (span.chain.empty() || span.chain == chain) && residue >= span.first && residue <= span.last;
+  });
+}
+
 }  // namespace
 
 void readpdb(const StructureText& text, const LoadOptions& options, Structure& s) {
@@ -343,6 +358,7 @@ void readpdb(const StructureText& text, const LoadOptions& options, Structure& s
                           " lies outside the scanned range (the text differs from the one "
                           "scanned)"}));
         }
+        if (!selected(options.selection, s.chains.name(chain), model, atom.residue)) return;
         const std::size_t cell = cell_of(model, chain, atom.residue);
         if (atom.alt != ' ' && atom.alt != keep[cell]) {
           notes.dropped(atom, model);

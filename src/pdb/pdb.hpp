@@ -51,7 +51,10 @@ struct LoadOptions {
   Headers headers = Headers::capture;
   rec::OutFile* log_copy = nullptr;  // console lines of a load are written here too
   // What the load keeps of the structure; null: everything, each residue
-  // with its first alternate location.  Must outlive the load.
+  // with its first alternate location.  The chains, the model and the
+  // residue spans are applied to the atoms read (the scanned ranges, and so
+  // the grids, stay those of the whole file); a span with an empty chain
+  // holds for every chain.  Must outlive the load.
   const Selection* selection = nullptr;
 
   // The console, and the log copy when there is one.

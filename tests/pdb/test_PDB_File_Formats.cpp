@@ -292,4 +292,44 @@ TEST_F(FormatTest, EachResidueKeepsOneAlternateLocation) {
   }
 }
 
+TEST_F(FormatTest, ASelectionKeepsItsChainsModelAndResidues) {
+  std::string file;
+  for (int32_t m : {1, 2}) {
+    file += "MODEL " + std::to_string(m) + "\n";
+    for (char c : {'A', 'B'})
+      for (int32_t r = 1; r <= 4; ++r) file += atom({.chain = c, .number = r});
+    file += "ENDMDL\n";
+  }
+  dir.write("sel1.pdb", file);
+  const auto selection = [](std::vector<std::string> chains, int32_t model,
+                            std::vector<pdb::Selection::Span> residues) {
+    pdb::Selection s;
+    s.chains = std::move(chains);
+    s.model = model;
+    s.residues = std::move(residues);
+    return s;
+  };
+  const struct {
+    const char* what;
+    pdb::Selection selection;
+    int64_t atoms;
+    int32_t model, chain, first, last;  // the block that holds every atom kept
+  } cases[] = {
+      {"nothing selected", selection({}, 0, {}), 16, 1, 1, 1, 4},
+      {"chain B", selection({"B"}, 0, {}), 8, 1, 2, 1, 4},
+      {"model 2", selection({}, 2, {}), 8, 2, 1, 1, 4},
+      {"residues of B", selection({}, 0, {{"B", 2, 3}}), 4, 1, 2, 2, 3},
+      {"chain A, model 1, residues 2-4", selection({"A"}, 1, {{"A", 2, 4}, {"B", 1, 4}}), 3, 1, 1, 2, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pdb::LoadOptions options = pt::kAnmLoad;
+    options.selection = &c.selection;
+    const pt::Loaded l = read("sel1", options);
+    EXPECT_EQ(l.atoms(), c.atoms);
+    EXPECT_TRUE(l.has(c.model, c.chain, c.first, 2));
+    EXPECT_TRUE(l.has(c.model, c.chain, c.last, 2));
+  }
+}
+
 }  // namespace
