@@ -332,4 +332,32 @@ TEST_F(FormatTest, ASelectionKeepsItsChainsModelAndResidues) {
   }
 }
 
+TEST_F(FormatTest, AChainSelectedIsTheChainCutOutByHand) {
+  // 3MHT's CA and P records: chain A selected, and the file of chain A's
+  // records alone, give the same nodes at the same places.
+  const std::string whole = ts::read_file(ts::data("pdb3mht_ca_p.pdb"));
+  std::string cut;
+  for (const std::string& line : ts::lines_of(whole))
+    if (line.size() < 22 || line[21] == 'A') cut += line + "\n";
+  dir.write("whol.pdb", whole);
+  dir.write("cuta.pdb", cut);
+  pdb::Selection chain_a;
+  chain_a.chains = {"A"};
+  pdb::LoadOptions options = pt::kAnmLoad;
+  options.selection = &chain_a;
+  testing::internal::CaptureStderr();
+  pt::Loaded selected, by_hand;
+  selected.load("whol", options);
+  by_hand.load("cuta", pt::kAnmLoad);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(selected.node_count(), 327);
+  ASSERT_EQ(by_hand.node_count(), 327);
+  for (std::size_t k = 0; k < selected.node_table.size(); ++k) {
+    const pdb::NodeSite a = selected.node_table[k], b = by_hand.node_table[k];
+    EXPECT_EQ(a.residue, b.residue);
+    EXPECT_EQ(selected.coord_x(a.model, a.chain, a.residue, a.atom), by_hand.coord_x(b.model, b.chain, b.residue, b.atom));
+    EXPECT_EQ(selected.coord_z(a.model, a.chain, a.residue, a.atom), by_hand.coord_z(b.model, b.chain, b.residue, b.atom));
+  }
+}
+
 }  // namespace
