@@ -61,7 +61,9 @@ void anm_hessian_generator() {
   for (const names::Identifier& id : ids) {
     if (!pdb::file_safe_identifier(id.padded())) {
       console.write("(3A)", {"Error! Identifier [", rec::shown(id.trimmed()),
-                             "] holds a character other than letters, digits, _ - and . : skipped"});
+                             id.trimmed().size() > names::Identifier::kMaxLength
+                                 ? "] is longer than 64 characters: skipped"
+                                 : "] holds a character other than letters, digits, _ - and . : skipped"});
       ++failed;
       continue;
     }
@@ -69,7 +71,7 @@ void anm_hessian_generator() {
     // structure fails (even through a stop that ends the batch), nor when it
     // is handled with other files or parameters and writes fewer outputs.
     remove_earlier_outputs(id);
-    const bool have_pdb = rec::exists(id.file(".pdb"));
+    const bool have_pdb = !pdb::find_structure_file(id).empty();
     const bool have_xyz = rec::exists(id.file(".xyz"));
     const bool spherical = rec::exists(kPerturbationFile);
     Outcome outcome = Outcome::failed;
@@ -82,7 +84,10 @@ void anm_hessian_generator() {
     } else if (have_xyz) {
       outcome = structure_pipeline(id, node_file_route(), p);
     } else {
-      console.write("(A,A)", {"Error: PDB and XYZ file does not exists! [PDBid] : ", id.padded()});
+      std::string tried;
+      for (const std::string& name : pdb::structure_file_names(id)) tried += name + ", ";
+      console.write("(4A)", {"Error: PDB and XYZ file does not exists! [PDBid] : ", id.padded(),
+                             rec::join({" (looked for ", tried, id.file(".xyz")}), ")"});
     }
     if (outcome == Outcome::failed) ++failed;
     if (outcome == Outcome::incomplete) ++incomplete;

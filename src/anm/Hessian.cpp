@@ -34,7 +34,7 @@ void warn_pooled_models(std::string_view pdb_id, const Structure& s) {
   const int64_t models = pdb::model_count(s.node_table, low, high);
   if (models < 2) return;
   rec::OutFile::error().record(rec::join(
-      {"Warning! [", names::Identifier(pdb_id).padded(), ".pdb]: the nodes of ", int_text(models),
+      {"Warning! [", pdb::Source::file(names::Identifier(pdb_id)).name(), "]: the nodes of ", int_text(models),
        " models (MODEL ", int_text(low), " to ", int_text(high), ") are pooled into one network of ", int_text(s.node_count()),
        " nodes; give each model a file of its own for a network per model."}));
 }

@@ -1,5 +1,6 @@
-// Structure identifiers.  A list or parameter file gives an identifier in
-// its first columns; every file name and message holds it padded with
+// Structure identifiers.  A list or parameter file gives an identifier as
+// the first word of its line (up to kMaxLength characters); every file name
+// and message holds it as read, and one shorter than kColumns padded with
 // blanks to those columns ("1ab" is "1ab ", so its structure file is
 // "1ab .pdb").  An Identifier pads once, where the text is read, and makes
 // the file names from it.
@@ -15,12 +16,18 @@ namespace names {
 
 class Identifier {
  public:
-  // The columns an identifier fills.
+  // The columns an identifier fills at least.
   static constexpr std::size_t kColumns = 4;
+  // The longest identifier a file name is made of; a longer word is kept
+  // one character longer, so that the check of an identifier refuses it.
+  static constexpr std::size_t kMaxLength = 64;
 
   Identifier() : padded_(kColumns, ' ') {}
-  // The text as read: blank-padded or cut to the identifier's columns.
-  explicit Identifier(std::string_view text) : padded_(rec::pad(text, kColumns)) {}
+  // The first word of the text (leading blanks skipped, up to the next blank
+  // or tab), blank-padded to the identifier's columns.
+  explicit Identifier(std::string_view text) : padded_(first_word(text)) {
+    if (padded_.size() < kColumns) padded_.resize(kColumns, ' ');
+  }
 
   // As file names and messages hold it, blanks included.
   const std::string& padded() const { return padded_; }
@@ -31,6 +38,15 @@ class Identifier {
   std::string file(std::string_view suffix) const { return rec::join({padded_, suffix}); }
 
   friend bool operator==(const Identifier&, const Identifier&) = default;
+
+  // The first word of `text`, at most kMaxLength + 1 characters.
+  static std::string_view first_word(std::string_view text) {
+    std::size_t b = 0;
+    while (b < text.size() && (text[b] == ' ' || text[b] == '\t')) ++b;
+    std::size_t e = b;
+    while (e < text.size() && text[e] != ' ' && text[e] != '\t' && e - b <= kMaxLength) ++e;
+    return text.substr(b, e - b);
+  }
 
  private:
   std::string padded_;

@@ -229,6 +229,14 @@ bool to_int(std::string_view field, int64_t& value);
 // rounded conversion.  False if the field is not a number.
 bool to_real(std::string_view field, int d, float& value);
 bool to_real(std::string_view field, int d, double& value);
+// A hybrid-36 number of a field `width` columns wide (the residue sequence
+// number, width 4, and the atom serial number, width 5, of files with more
+// residues or atoms than decimal columns hold): decimal digits as Iw up to
+// 10^width - 1; beyond, width characters of base 36, capital letters counting
+// on from 10^width ("A000" is 10000) and then lower case ones ("a000" is
+// 10000 + 26 * 36^3).  Blanks around the value are ignored.  False when the
+// field is neither form.
+bool to_hybrid36(std::string_view field, std::size_t width, int32_t& value);
 
 // ---------------------------------------------------------------------------
 // Files.

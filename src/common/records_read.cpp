@@ -3,6 +3,7 @@
 // of records into targets.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -465,6 +466,36 @@ bool to_real(std::string_view field, int d, float& value) {
 }
 bool to_real(std::string_view field, int d, double& value) {
   return parse_real(field, d, value) == Conv::ok;
+}
+
+bool to_hybrid36(std::string_view field, std::size_t width, int32_t& value) {
+  std::size_t b = 0, e = field.size();
+  while (b < e && field[b] == ' ') ++b;
+  while (e > b && field[e - 1] == ' ') --e;
+  const std::string_view v = field.substr(b, e - b);
+  const bool upper = !v.empty() && v[0] >= 'A' && v[0] <= 'Z';
+  const bool lower = !v.empty() && v[0] >= 'a' && v[0] <= 'z';
+  if (!upper && !lower) return to_int(field, value);
+  // Base-36 text of exactly `width` digits, all of one letter case.
+  if (v.size() != width || width > 6) return false;
+  int64_t n = 0;
+  for (char c : v) {
+    int64_t d = 0;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (upper && c >= 'A' && c <= 'Z') d = c - 'A' + 10;
+    else if (lower && c >= 'a' && c <= 'z') d = c - 'a' + 10;
+    else return false;
+    n = n * 36 + d;
+  }
+  int64_t power36 = 1, power10 = 1;
+  for (std::size_t k = 1; k < width; ++k) power36 *= 36;
+  for (std::size_t k = 0; k < width; ++k) power10 *= 10;
+  // "A0..0" (10 * 36^(w-1)) stands for 10^w; lower case follows upper case.
+  n = n - 10 * power36 + power10;
+  if (lower) n += 26 * power36;
+  if (n > INT32_MAX) return false;
+  value = static_cast<int32_t>(n);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

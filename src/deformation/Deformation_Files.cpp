@@ -54,10 +54,10 @@ void format_deformation(const std::string& file, const tp::CommonNodes& common_n
   std::string text;
   for (std::size_t j = 0; j < n; ++j) {
     const pdb::NodeSite& s = common_nodes[j];
-    char chain = ' ';
-    pdb::chainname(chain, s.chain);
+    // A chain name of several characters is cut to its first (column 51).
+    const std::string_view chain = std::string_view(labels.chains.name(s.chain)).substr(0, 1);
     text = rec::format(layout, {static_cast<int32_t>(j + 1), step[j], step[n + j], step[2 * n + j],
-                                std::string_view(&chain, 1), s.residue,
+                                chain, s.residue,
                                 labels.residue_name(s.model, s.chain, s.residue, s.atom),
                                 labels.atom_name(s.model, s.chain, s.residue, s.atom)});
     int32_t number = 0;

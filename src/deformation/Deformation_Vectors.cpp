@@ -80,7 +80,9 @@ void read_settings(Settings& s) {
   in.value(flag);
   if (flag != 0 && flag != 1) bad("superpose must be 1 (yes) or 0 (no)", rec::int_text(flag));
   s.superpose = flag == 1;
-  in.text(s.source_id, 4);
+  std::string line;  // the identifier is the first word of its line
+  in.text(line, 80);
+  s.source_id = names::Identifier(line).padded();
   if (s.superpose) tp::check_identifier(in.file(), s.source_id);
   float gain = 0.0f;
   if (in.optional_value(gain)) {
@@ -137,13 +139,19 @@ void deformation_vectors(ModeSolver solver) {
   tp::Structure a, b;
   const names::Identifier first(ends.first_id), second(ends.second_id), source(ends.source_id);
   cli::note_if_missing(usage(), pdb::kNodeListFile);
-  cli::note_if_missing(usage(), first.file(".pdb"));
+  const std::string source_file = pdb::Source::file(source).name();
+  cli::note_if_missing(usage(), pdb::Source::file(first).name());
   const pdb::SelectionList selections = pdb::read_selection_list();
   pdb::warn_unused_selections(selections, {first, second, source});
   const pdb::Selection* second_selection = end_selection(selections, ends);
   tp::load_structure(first, kDeformationLoad, a, selections.find(first));
-  cli::note_if_missing(usage(), source.file(".pdb"));
+  cli::note_if_missing(usage(), source_file);
   tp::load_structure(source, kDeformationLoad, b, second_selection);
+  // The superposed copy is the source's PDB records with moved coordinates.
+  if (s.superpose && !source_file.ends_with(".pdb"))
+    refuse({"Error! The superposed copy of [", source_file,
+            "] is made of its PDB records: give the structure to superpose as a plain PDB "
+            "file, or set superpose to 0."});
   const tp::RangeBlock range_b = tp::range_block(b.range);
   // The pairing files are named by the ends pathway reads.
   const tp::CommonSites sites = tp::pair_ends(
@@ -172,12 +180,12 @@ void deformation_vectors(ModeSolver solver) {
                                  fit.reflection_avoided ? " (a reflection avoided)" : ""})});
     con.write(rmsd_line, {"   RMSD before the fit : ", geometry::rmsd(n, nodes_a.data(), nodes_b.data())});
     const std::string copy_file = second.file(".pdb");
-    write_superposed_copy(source.file(".pdb"), copy_file, fit);
+    write_superposed_copy(source_file, copy_file, fit);
     tp::Structure c;
     tp::load_structure(second, kDeformationLoad, c, second_selection);
     if (tp::range_block(c.range) != range_b)
       refuse({"Error! The superposed copy [", copy_file, "] does not read back as [",
-              source.file(".pdb"), "] did."});
+              source_file, "] did."});
     tp::common_coordinates(sites.second, c, nodes_b);
     con.write(rmsd_line, {"   RMSD after  the fit : ", geometry::rmsd(n, nodes_a.data(), nodes_b.data())});
     con.write("(A)", {rec::join({"   written as ", copy_file})});

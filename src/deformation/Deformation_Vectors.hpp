@@ -27,7 +27,7 @@ inline constexpr pdb::LoadOptions kDeformationLoad{1, pdb::HydrogenSlot::own,
 struct Settings {
   StepSettings step;
   bool superpose = true;
-  std::string source_id;  // the second structure's own file when superposing (4 characters)
+  std::string source_id;  // the second structure's own file when superposing (the first word of its line)
   // The stopping rule: an iteration that closes less of the gap than this
   // (Å) ends the run unwritten.  Off when the file leaves it out.
   bool stop_rule = false;

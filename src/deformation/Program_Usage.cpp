@@ -12,7 +12,7 @@ const cli::Usage& usage() {
       {{"Transition_Pathway.inp", "identifiers A and B (B: the superposed copy), iterations NN"},
        {"PDB Nodes Atoms.inp", "the node atom names, columns 1-4, ended by ===="},
        {"Deformation_Vectors.inp", "cutoff, force constant, modes, step fraction and size, superposition, smallest gain (optional)"},
-       {"A.pdb", "the first structure"}},
+       {"A.pdb", "the first structure (or A.cif, A.cif.gz, A.pdb.gz, A.ent.gz)"}},
       {{"S.pdb", "the structure to superpose, named on line 21 of Deformation_Vectors.inp"},
        {"B.pdb", "the second structure as it stands, without superposition"},
        {"Selection.inp", "the part of A or B that gives nodes; pairing sequence pairs the ends by sequence"}},

@@ -12,9 +12,7 @@ std::vector<NodeLabel> node_labels(const pdb::Structure& s, const pdb::NodeTable
   for (const pdb::NodeSite& site : sites) {
     NodeLabel l;
     l.model = site.model;
-    char chain = ' ';
-    pdb::chainname(chain, site.chain);
-    l.chain.assign(1, chain);
+    l.chain = s.chains.name(site.chain);
     const auto& rn = s.residue_name(site.model, site.chain, site.residue, site.atom);
     l.residue_name.assign(rn.data(), rn.size());
     l.residue_number = site.residue;

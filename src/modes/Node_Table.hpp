@@ -13,7 +13,7 @@ namespace modes {
 // Where a node of a structure file comes from.
 struct NodeLabel {
   int32_t model = 0;
-  std::string chain;         // 1 character
+  std::string chain;         // the chain name (several characters in an mmCIF file)
   std::string residue_name;  // 3 characters
   int32_t residue_number = 0;
   std::string atom_name;     // 4 characters

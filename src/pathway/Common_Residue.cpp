@@ -69,8 +69,8 @@ void warn_pooled_models(std::string_view first_id, std::string_view second_id,
   const int64_t models = pdb::model_count(common_nodes, low, high);
   if (models < 2) return;
   rec::OutFile::error().record(rec::join(
-      {"Warning! [", names::Identifier(first_id).file(".pdb"), "] and [",
-       names::Identifier(second_id).file(".pdb"), "] share the nodes of ", rec::int_text(models), " models (MODEL ", rec::int_text(low),
+      {"Warning! [", pdb::Source::file(names::Identifier(first_id)).name(), "] and [",
+       pdb::Source::file(names::Identifier(second_id)).name(), "] share the nodes of ", rec::int_text(models), " models (MODEL ", rec::int_text(low),
        " to ", rec::int_text(high),
        "), which move together as one structure; give each model a file of its own for a "
        "pathway per model."}));

@@ -71,8 +71,8 @@ void place_atoms(const Structure& first, const CommonNodes& common_nodes, Placem
       bool any = false;
       PlacedRecord ter;
       ter.ter = true;
-      char chain = ' ';
-      pdb::chainname(chain, c);
+      // Column 22 holds one character: a longer chain name gives its first.
+      const char chain = first.chains.name(c)[0];
       for (int64_t r64 = rb[2]; r64 <= rb[6]; ++r64)
         for (int64_t a64 = rb[3]; a64 <= rb[7]; ++a64) {
           const auto r = static_cast<int32_t>(r64), a = static_cast<int32_t>(a64);

@@ -47,7 +47,7 @@ std::vector<ChainSequence> sequences(const Structure& s, int32_t model) {
   const pdb::Range& r = s.range;
   std::vector<ChainSequence> chains;
   for (int32_t c = r.chain_low; c <= r.chain_high; ++c) {
-    ChainSequence seq{c, pdb::chain_text(c), {}, {}};
+    ChainSequence seq{c, s.chains.name(c), {}, {}};
     for (int32_t res = r.residue_low; res <= r.residue_high; ++res)
       for (int32_t a = r.atom_low; a <= r.atom_high; ++a) {
         if (s.residue_class(model, c, res, a) <= 0) continue;

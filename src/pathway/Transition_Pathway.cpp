@@ -40,7 +40,9 @@ void check_identifier(const rec::InFile& in, std::string_view id) {
   if (rec::trim(id).empty() || !pdb::file_safe_identifier(id))
     refuse({"Error! The structure identifier [", rec::shown(id), "] on line ",
             rec::int_text(in.record_number()), " of [", in.name(),
-            "] can not stand in a file name: use letters, digits, _ - and . only."});
+            rec::trim(id).size() > names::Identifier::kMaxLength
+                ? "] can not stand in a file name: it is longer than 64 characters."
+                : "] can not stand in a file name: use letters, digits, _ - and . only."});
 }
 
 void load_structure(const names::Identifier& id, const pdb::LoadOptions& load, Structure& s,
@@ -67,9 +69,13 @@ void read_parameters(RunParameters& p, const cli::Usage& program) {
   cli::note_if_missing(program, kParameterFile);
   // Two label records, each holding a word, before every value.
   params::LabelledFile in(kParameterFile, 2, params::Labels::words);
-  in.text(p.first_id, 4);
+  // Each identifier is the first word of its line.
+  std::string line;
+  in.text(line, 80);
+  p.first_id = names::Identifier(line).padded();
   check_identifier(in.file(), p.first_id);
-  in.text(p.second_id, 4);
+  in.text(line, 80);
+  p.second_id = names::Identifier(line).padded();
   check_identifier(in.file(), p.second_id);
   in.value(p.iteration_count);
   if (p.iteration_count < 0)
@@ -198,11 +204,11 @@ void transition_pathway(Confirmation how) try {
   Structure a, b;
   const names::Identifier first(p.first_id), second(p.second_id);
   cli::note_if_missing(usage(), pdb::kNodeListFile);
-  cli::note_if_missing(usage(), first.file(".pdb"));
+  cli::note_if_missing(usage(), pdb::Source::file(first).name());
   const pdb::SelectionList selections = pdb::read_selection_list();
   pdb::warn_unused_selections(selections, {first, second});
   load_structure(first, kPathwayLoad, a, selections.find(first));
-  cli::note_if_missing(usage(), second.file(".pdb"));
+  cli::note_if_missing(usage(), pdb::Source::file(second).name());
   load_structure(second, kPathwayLoad, b, selections.find(second));
 
   // The common nodes and their coordinates in both structures.

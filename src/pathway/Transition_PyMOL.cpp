@@ -1,7 +1,10 @@
 #include "pathway/Transition_PyMOL.hpp"
 
+#include <utility>
+
 #include "common/Pair_Names.hpp"
 #include "common/records.hpp"
+#include "pdb/pdb.hpp"
 
 namespace tp {
 
@@ -13,8 +16,10 @@ void transpymol(const std::string& first_id, const std::string& second_id, int32
 
   rec::OutFile out(trajectory + ".pml");
   out.write("(3A)", {rec::join({"load ", trajectory, ".pdb"}), " , ", pair});
-  out.write("(3A)", {rec::join({"load ", first_id, ".pdb"}), " , ", id1});
-  out.write("(3A)", {rec::join({"load ", second_id, ".pdb"}), " , ", id2});
+  // Each end as the file it was read from.
+  for (const auto& [id, object] : {std::pair{&first_id, &id1}, std::pair{&second_id, &id2}})
+    out.write("(3A)", {rec::join({"load ", pdb::Source::file(names::Identifier(*id)).name()}), " , ",
+                       *object});
   out.write("(A)", {"preset.pretty(\"all\")"});
   out.write("(A)", {rec::join({"cmd.color(6,", q, pair, q, ")"})});
   out.write("(A)", {rec::join({"cmd.color(4,", q, id1, q, ")"})});

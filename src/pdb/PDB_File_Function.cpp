@@ -26,12 +26,6 @@ void chainname(char& chain_identifier_out, int32_t chain_index) {
   }
 }
 
-std::string chain_text(int32_t chain_index) {
-  char name = ' ';
-  chainname(name, chain_index);
-  return std::string(1, name);
-}
-
 // Walks the table from entry 1: a known identifier gives its entry, a new one
 // takes the first empty ("***") entry; past `max_sheet` entries, 0.
 int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,
@@ -52,6 +46,7 @@ int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,
 }
 
 bool file_safe_identifier(std::string_view pdb_id) {
+  if (rec::trim(pdb_id).size() > names::Identifier::kMaxLength) return false;
   for (char c : rec::trim(pdb_id)) {
     const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                     c == '_' || c == '-' || c == '.';

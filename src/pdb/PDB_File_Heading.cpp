@@ -38,7 +38,8 @@ void headpdb(const StructureText& text, const LoadOptions& options, Structure& s
   const std::string& file = text.name();
   detail::Records in(text);
   std::string_view line;
-  while (in.next(line)) {
+  // An mmCIF text has no header records to copy.
+  while (!text.cif() && in.next(line)) {
     const std::string_view name = rec::columns(line, 1, 6);    // 1-6  A6
     const std::string_view remark = rec::columns(line, 8, 3);  // 8-10 A3
     if (detail::ends_header(name)) break;

@@ -88,11 +88,18 @@ void read_atom_record(const Records& in, std::string_view line, AtomRecord& atom
   const bool values = coordinates == Coordinates::read;
   text_field(rec::columns(line, 13, 4), atom.atom_name);     // 13-16 A4
   text_field(rec::columns(line, 18, 3), atom.residue_name);  // 18-20 A3
-  atom.chain = line.size() >= 22 ? line[21] : ' ';           // 22    A1
+  atom.chain = line.size() >= 22 ? line.substr(21, 1) : std::string_view(" ");  // 22 A1
   atom.alt = line.size() >= 17 ? line[16] : ' ';             // 17    A1
   atom.icode = line.size() >= 27 ? line[26] : ' ';           // 27    A1
-  const std::string_view f = rec::columns(line, 23, 4);      // 23-26 I4
-  if (!rec::to_int(f, atom.residue)) {
+  std::string_view segid = rec::columns(line, 73, 4);        // 73-76 A4
+  while (!segid.empty() && segid.front() == ' ') segid.remove_prefix(1);
+  atom.segid = rec::trim(segid);
+  const std::string_view f = rec::columns(line, 23, 4);      // 23-26 I4 or hybrid-36
+  // The number of a residue outside the residue table is never used (a
+  // solvent may be numbered in hexadecimal): one that does not convert is 0.
+  if (!rec::to_hybrid36(f, 4, atom.residue) && residue_class_of(atom.residue_name) == 0) {
+    atom.residue = 0;
+  } else if (!rec::to_hybrid36(f, 4, atom.residue)) {
     bad_number(in, "ATOM", "columns 23-26 (residue sequence number, I4)", f, Wanted::integer);
   }
   real_field(in, line, 31, 8, 3, "columns 31-38 (x, F8.3)", values ? &atom.x : nullptr);
@@ -211,40 +218,71 @@ void scanpdb(const StructureText& text, const LoadOptions& options, Structure& s
   range.atom_low = options.first_atom_slot;
   range.atom_high = 100;
   range.atom_records = 0;
+  s.alternate_records = 0;
 
   {
-    // First pass: model, chain and residue bounds.
-    detail::Records in(text);
-    std::string_view line;
+    // First pass: model, chain and residue bounds, and the chain table.
+    detail::ChainGroups chains;
+    detail::Segments segments;
+    int32_t residue_low = INT32_MAX, residue_high = INT32_MIN;
+    // An atom of a recognised residue (read from an ATOM record, or from a
+    // HETATM record of a residue read from those too).
+    auto take = [&](const detail::AtomRecord& atom, int32_t model, auto&& bad_chain) {
+      if (residue_class_of(atom.residue_name) == 0) return;
+      if (atom.alt != ' ') ++s.alternate_records;
+      // (9999 and -999 stand for no residue: a hybrid-36 number lies beyond)
+      residue_low = std::min(residue_low, atom.residue);
+      residue_high = std::max(residue_high, atom.residue);
+      if (!detail::valid_chain(atom.chain)) {
+        s.load_status = kStatusBadChain;
+        bad_chain();
+      }
+      const std::string_view chain = detail::chain_key(atom.chain);
+      chains.add(chain, atom.segid, segments.instance(chain, atom.segid), model, atom.residue,
+                 atom.icode);
+    };
     bool any_model = false;
-    int32_t model = 0;
-    detail::AtomRecord atom;
-    while (in.next(line)) {
-      if (detail::starts_with(line, "MODEL")) {
+    if (const detail::CifAtoms* cif = text.cif()) {
+      for (const detail::CifAtom& a : cif->atoms) {
         any_model = true;
-        if (detail::read_model_number(in, line, model)) {
-          range.model_low = std::min(range.model_low, model);
-          range.model_high = std::max(range.model_high, model);
-        }
-      } else if (detail::starts_with(line, "ATOM")) {
+        range.model_low = std::min(range.model_low, a.model);
+        range.model_high = std::max(range.model_high, a.model);
+        if (a.hetatm && !detail::read_from_hetatm(a.atom.residue_name)) continue;
         ++range.atom_records;
-        detail::read_atom_record(in, line, atom, detail::Coordinates::check);
-        if (residue_class_of(atom.residue_name) > 0) {
-          range.residue_low = std::min(range.residue_low, atom.residue);
-          range.residue_high = std::max(range.residue_high, atom.residue);
-          const int32_t chain = chainindex(atom.chain);
-          if (chain == 0) {
-            s.load_status = kStatusBadChain;
-            in.fail(Error::Kind::bad_chain, rec::shown(std::string_view(&atom.chain, 1)));
+        take(a.atom, a.model, [&] {
+          throw Error{Error::Kind::bad_chain, text.name(), 0, rec::shown(a.atom.chain)};
+        });
+      }
+    } else {
+      detail::Records in(text);
+      std::string_view line;
+      int32_t model = 1;
+      detail::AtomRecord atom;
+      while (in.next(line)) {
+        if (detail::starts_with(line, "MODEL")) {
+          any_model = true;
+          if (detail::read_model_number(in, line, model)) {
+            range.model_low = std::min(range.model_low, model);
+            range.model_high = std::max(range.model_high, model);
           }
-          range.chain_low = std::min(range.chain_low, chain);
-          range.chain_high = std::max(range.chain_high, chain);
+        } else if (detail::starts_with(line, "ATOM") ||
+                   (detail::starts_with(line, "HETATM") && detail::hetatm_read(line))) {
+          ++range.atom_records;
+          detail::read_atom_record(in, line, atom, detail::Coordinates::check);
+          take(atom, model, [&] { in.fail(Error::Kind::bad_chain, rec::shown(atom.chain)); });
+        } else if (detail::starts_with(line, "TER")) {
+          segments.ter();
         }
       }
     }
     if (!any_model) {
       range.model_low = 1;
       range.model_high = 1;
+    }
+    chains.make_table(s.chains, range.chain_low, range.chain_high);
+    if (residue_low <= residue_high) {
+      range.residue_low = residue_low;
+      range.residue_high = residue_high;
     }
   }
 
@@ -255,7 +293,8 @@ void scanpdb(const StructureText& text, const LoadOptions& options, Structure& s
     turn_count = 0;
     std::vector<std::string> sheet_names(kMaxSheet, "***");
 
-    // Second pass: HELIX, SHEET and TURN records ahead of the first atom.
+    // Second pass: HELIX, SHEET and TURN records ahead of the first atom
+    // (of a PDB text; an mmCIF text is not counted).
     detail::Records in(text);
     std::string_view line;
     // `count` becomes the larger of itself and an integer field of the record.
@@ -266,7 +305,7 @@ void scanpdb(const StructureText& text, const LoadOptions& options, Structure& s
       if (!rec::to_int(f, v)) detail::bad_number(in, record, where, f, detail::Wanted::integer);
       count = std::max(count, v);
     };
-    while (in.next(line)) {
+    while (!text.cif() && in.next(line)) {
       const std::string_view name = rec::columns(line, 1, 6);
       if (detail::ends_header(name)) break;
       if (rec::same(name, "HELIX")) {

@@ -45,7 +45,7 @@ void select_sites(const Source& source, const Selection& selection, Structure& s
         for (int32_t a = r.atom_low; a <= r.atom_high && !any; ++a) any = cls(m, c, res, a) > 0;
       if (!any) continue;
       if (std::find(models.begin(), models.end(), m) == models.end()) models.push_back(m);
-      const std::string name = chain_text(c);
+      const std::string& name = s.chains.name(c);
       if ((selection.model == 0 || m == selection.model) &&
           std::find(chains.begin(), chains.end(), name) == chains.end())
         chains.push_back(name);
@@ -71,7 +71,7 @@ void select_sites(const Source& source, const Selection& selection, Structure& s
   // Every atom outside the selection is left out; each span must keep a residue.
   std::vector<bool> span_used(selection.residues.size(), false);
   for (int32_t c = r.chain_low; c <= r.chain_high; ++c) {
-    const std::string name = chain_text(c);
+    const std::string& name = s.chains.name(c);
     const bool chain_kept = selection.chains.empty() ||
                             std::find(selection.chains.begin(), selection.chains.end(), name) !=
                                 selection.chains.end();

@@ -1,5 +1,6 @@
-// The part of a structure a run works on: chains, a model, residue spans and
-// the alternate location kept.  An empty list or 0 leaves that choice open.
+// What a load keeps of a structure: its chains, one model, residue spans and
+// the alternate location of residues that have several.  Empty fields keep
+// everything (the alternate location: each residue's first one).
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,14 @@
 namespace pdb {
 
 struct Selection {
-  std::vector<std::string> chains;
-  int32_t model = 0; /*0: all*/
+  std::vector<std::string> chains;  // chain names; empty: every chain
+  int32_t model = 0;                // 0: all models
   struct Span {
     std::string chain;
-    int32_t first, last;
+    int32_t first, last;  // residue numbers, inclusive
   };
-  std::vector<Span> residues;
-  std::string altloc;
+  std::vector<Span> residues;  // empty: every residue
+  std::string altloc;          // empty: the first alternate location of each residue
 };
 
 }  // namespace pdb

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -47,7 +50,11 @@ struct LoadOptions {
   SequenceFile sequence_file = SequenceFile::write;
   Headers headers = Headers::capture;
   rec::OutFile* log_copy = nullptr;  // console lines of a load are written here too
-  // The part of the structure the nodes come from; null: all of it.
+  // What the load keeps of the structure; null: everything, each residue
+  // with its first alternate location.  readpdb keeps the alternate location
+  // it names; choose_nodes leaves out every atom outside its chains, model
+  // and residue spans (select_sites), the grids staying those of the whole
+  // file.  Must outlive the load.
   const Selection* selection = nullptr;
 
   // The console, and the log copy when there is one.
@@ -72,7 +79,7 @@ struct Error {
   enum class Kind : uint8_t {
     missing_file,        // no structure file for the identifier
     unreadable,          // a structure file that exists but cannot be read
-    bad_chain,           // a chain identifier that is no capital letter, digit or blank (103)
+    bad_chain,           // a chain identifier with a control or non-ASCII character (103)
     bad_record,          // a used field that does not convert, a MODEL record without its
                          // number, an atom outside the scanned range
     too_many_sheets,     // more sheet identifiers than the sheet table holds
@@ -188,17 +195,50 @@ inline constexpr int32_t kStatusBadChain = 103;
 // PDB_File_Function --------------------------------------------------------
 int32_t chainindex(char chain_identifier);                 // 0 (invalid) .. 36
 void chainname(char& chain_identifier_out, int32_t chain_index);  // "?" when out of 1..36
-// The name of a chain index as selections and the pairing name chains: the
-// text of chainname.
-std::string chain_text(int32_t chain_index);
+
+// The chains of one structure: the chain index of the grids against the
+// chain name and segment identifier.  A chain named by one capital letter or
+// digit (a blank stands for "A") has the index chainindex gives it (1..36),
+// so the chains of a PDB file keep the node order they always had; every
+// other chain (lower case, other characters, several characters) and every
+// copy of a chain (told apart by its segment identifier, or repeating its
+// residues after a TER record) takes the next index from kFirstOtherChain
+// on, in order of first appearance.
+class ChainTable {
+ public:
+  static constexpr int32_t kFirstOtherChain = 37;
+
+  void clear() {
+    names_.clear();
+    segids_.clear();
+    index_.clear();
+  }
+  // Gives (chain, segid, instance) the index `index`, named `chain` (several
+  // keys may share an index); `instance` counts the copies of one chain name
+  // and segment identifier that TER records part.
+  void add(std::string_view chain, std::string_view segid, int32_t instance, int32_t index);
+  // The index of (chain, segid, instance); 0 when the table has no such chain.
+  int32_t find(std::string_view chain, std::string_view segid, int32_t instance = 0) const;
+  // The name of chain `index`; "?" for an index the table does not hold.
+  const std::string& name(int32_t index) const;
+  // The segment identifier of chain `index` (of its first key), trimmed.
+  const std::string& segid(int32_t index) const;
+  // The next index after every one given (kFirstOtherChain at least).
+  int32_t next_other() const;
+
+ private:
+  std::map<int32_t, std::string> names_, segids_;
+  std::map<std::string, int32_t, std::less<>> index_;
+};
 // Sheet number (1-based) of `sheet_id` (3 characters), adding it to the
 // table; 0 when it is new and the table's `max_sheet` entries are taken.
 int32_t sheetindex(std::string_view sheet_id, int32_t max_sheet,
                    std::vector<std::string>& sheet_names);
 
 // True when `pdb_id` holds only letters, digits, '_', '-' and '.' followed by
-// trailing blanks, so that the file names built from it stay in the working
-// directory and in the scripts' quotes.
+// trailing blanks, at most names::Identifier::kMaxLength of them, so that
+// the file names built from it stay in the working directory and in the
+// scripts' quotes.
 bool file_safe_identifier(std::string_view pdb_id);
 
 // PDB_Amino_Acids_Atom -----------------------------------------------------
@@ -238,6 +278,8 @@ struct SkippedAtoms {
 // One loaded structure: everything the loading sequence fills.
 struct Structure {
   Range range;
+  ChainTable chains;  // filled by scanpdb
+  int64_t alternate_records = 0;  // atoms of recognised residues with an alternate location
   int32_t helix_count = 0, sheet_count = 0, strand_count = 0, turn_count = 0;
   int32_t load_status = kStatusOk;
   Grid<AtomName> atom_name;
@@ -254,11 +296,20 @@ struct Structure {
 };
 
 // Sources -------------------------------------------------------------------
+// The names a structure file of `id` is looked for under, in order: ID.pdb,
+// ID.cif, ID.cif.gz, ID.pdb.gz, ID.ent.gz, then the same with the
+// identifier in lower case (when that differs).
+std::vector<std::string> structure_file_names(const names::Identifier& id);
+// The first of those names that exists in the working directory; "" when
+// none does.
+std::string find_structure_file(const names::Identifier& id);
+
 // Where a structure comes from: the structure file of an identifier, or text
 // in memory standing for that file.  Messages name the file alike for both.
 class Source {
  public:
-  // The file id + ".pdb" in the working directory.
+  // The structure file of `id` in the working directory: the first of
+  // structure_file_names(id) that exists, or id + ".pdb" when none does.
   static Source file(const names::Identifier& id);
   // `text` as the content of the file of `id`: nothing is read from disk.
   // The text must outlive every StructureText made of this source.
@@ -273,36 +324,54 @@ class Source {
   const std::string& name() const { return name_; }
   bool in_memory() const { return in_memory_; }
   std::string_view memory_text() const { return text_; }
+  // The names looked for when none existed (a file source); else empty.
+  const std::vector<std::string>& tried() const { return tried_; }
 
  private:
   Source(const names::Identifier& id, std::string_view text, bool in_memory);
 
   names::Identifier id_;
   std::string name_;
+  std::vector<std::string> tried_;
   std::string_view text_;
   bool in_memory_ = false;
 };
 
+namespace detail {
+struct CifAtoms;
+}
+
 // The records of a source in hand for one load: a file source is read once,
 // when this is made; the scan, the read and the header capture all work on
 // this text.  A UTF-8 byte-order mark is not part of the first record.
+// Gzip-compressed bytes (whatever the name) are decompressed first; a text
+// that begins with a "data_" line is mmCIF, whose atom sites are read here,
+// once, into the same atom records the PDB reader makes.
 class StructureText {
  public:
   // Throws missing_file when the file does not exist, unreadable when it
-  // cannot be read.
+  // cannot be read or decompressed, bad_record for an mmCIF text without
+  // its atom sites or with a value that does not convert.
   explicit StructureText(const Source& source);
   StructureText(const StructureText&) = delete;
   StructureText& operator=(const StructureText&) = delete;
+  ~StructureText();
 
   const Source& source() const { return source_; }
   const std::string& name() const { return source_.name(); }
   std::string_view text() const { return text_; }
+  // The atom sites of an mmCIF text; null for a PDB text.
+  const detail::CifAtoms* cif() const { return cif_.get(); }
 
  private:
   Source source_;
-  std::string storage_;  // a file's content
+  std::string storage_;  // a file's content, decompressed
   std::string_view text_;
+  std::unique_ptr<const detail::CifAtoms> cif_;
 };
+
+// The largest structure text decompressed from gzip (bytes).
+inline constexpr std::size_t kMaxDecompressedBytes = std::size_t{2} << 30;
 
 // Node atom names as the caller has them: in list order, with the name of
 // the list they come from (its warnings and errors name it).

@@ -3,6 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,19 +19,104 @@ namespace pdb::detail {
 
 // The used fields of an ATOM record (fixed columns):
 //   13-16 atom name  A4      18-20 residue name  A3     22 chain  A1
-//   23-26 residue    I4      31-38, 39-46, 47-54 x y z  F8.3
-//   61-66 temperature factor F6.2
-//   17 alternate location and 27 insertion code  A1 (kept only for the
-//   warnings of a load: the grids do not tell them apart)
+//   23-26 residue    I4 or hybrid-36                    31-38, 39-46, 47-54 x y z  F8.3
+//   61-66 temperature factor F6.2                       73-76 segment identifier A4
+//   17 alternate location  A1 (one conformer of each residue is kept)
+//   27 insertion code  A1 (kept only for the warnings of a load: the grids
+//   do not tell residues of one number apart)
 // The serial number (7-11) and the occupancy (55-60) are not converted.
+// An mmCIF atom site fills the same fields: the author's chain, residue
+// number and atom name, the insertion code and the alternate location.
 struct AtomRecord {
   AtomName atom_name;
   ResidueName residue_name;
-  char chain;
+  std::string_view chain;  // as written; a blank chain is " "
+  std::string_view segid;  // trimmed; empty when blank
   int32_t residue;
   float x, y, z, b;
   char alt = ' ', icode = ' ';
 };
+
+// The atom sites of an mmCIF text, in file order, with the names their
+// records point to.
+struct CifAtom {
+  AtomRecord atom;
+  int32_t model;
+  bool hetatm;
+  int64_t row;  // from 1, in the _atom_site loop
+};
+struct CifAtoms {
+  std::deque<std::string> names;  // chain names the records point to
+  std::vector<CifAtom> atoms;
+};
+// Reads the _atom_site loop of the mmCIF `text` of the file `file`.
+std::unique_ptr<const CifAtoms> read_cif_atoms(std::string_view file, std::string_view text);
+// Does `text` begin (after blank and comment lines) with an mmCIF data block?
+bool is_cif_text(std::string_view text);
+
+// The chain of an atom as the chain table knows it: a blank chain stands
+// for "A".
+inline std::string_view chain_key(std::string_view chain) {
+  return chain == " " || chain.empty() ? std::string_view("A") : chain;
+}
+// Is `chain` a chain identifier a load accepts: printable ASCII without
+// blanks, or one blank?
+bool valid_chain(std::string_view chain);
+
+// The instance of a chain name and segment identifier an atom belongs to:
+// 0 at first; a TER record after the last atom of that chain and segment
+// identifier makes its next atom start instance 1, and so on (the copies of
+// a chain that an MD file writes one after the other, with their TER
+// records).  Both passes of a load count alike.
+class Segments {
+ public:
+  void ter() { ++epoch_; }
+  int32_t instance(std::string_view chain, std::string_view segid);
+
+ private:
+  struct Seen {
+    int64_t epoch;     // of the last atom
+    int32_t instance;  // of the last atom
+  };
+  std::map<std::string, Seen, std::less<>> seen_;
+  int64_t epoch_ = 0;
+  std::string last_;  // the key of the last atom, and its entry
+  Seen* last_seen_ = nullptr;
+};
+
+// The chains of a structure as its scan meets them: one group per chain
+// name, segment identifier and instance, with the residues it holds, and the
+// chain table made of them.  A group joins the first chain of its name that
+// holds none of its residues (model, number and insertion code); when every
+// one shares a residue with it, it is a copy of its own.
+class ChainGroups {
+ public:
+  void add(std::string_view chain, std::string_view segid, int32_t instance, int32_t model,
+           int32_t residue, char icode);
+  // The chain table of the groups met: every index of it, and the lowest
+  // and highest one (left as they are when there is no group).
+  void make_table(ChainTable& table, int32_t& low, int32_t& high) const;
+
+ private:
+  struct Group {
+    std::string chain, segid;
+    int32_t instance;
+    std::vector<uint64_t> residues;  // sorted by make_table
+  };
+  std::vector<Group> groups_;  // in order of first appearance
+  std::map<std::tuple<std::string, std::string, int32_t>, std::size_t, std::less<>> find_;
+  std::size_t last_ = SIZE_MAX;
+  uint64_t last_residue_ = UINT64_MAX;
+};
+
+// Residues read from HETATM records as well (selenomethionine).
+inline bool read_from_hetatm(const ResidueName& name) {
+  return name[0] == 'M' && name[1] == 'S' && name[2] == 'E';
+}
+// Is the HETATM record `line` one of those (columns 18-20)?
+inline bool hetatm_read(std::string_view line) {
+  return rec::same(rec::columns(line, 18, 3), "MSE");
+}
 // The records of a structure text one by one, numbered from 1 as the
 // records of a file are.
 class Records {

@@ -2,7 +2,9 @@
 // of route per identifier, identifiers refused as file names, exit status.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "anm/ANM_Hessian_Generator.hpp"
 #include "anm_fixture.hpp"
@@ -13,6 +15,15 @@ using anmtest::right;
 namespace {
 
 const std::string kMissing = "Error: PDB and XYZ file does not exists! [PDBid] : ";
+// What the message adds after the identifier: every name looked for.
+std::string looked_for(const std::string& id) {
+  std::string lower = id;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string names;
+  for (const std::string& i : lower == id ? std::vector<std::string>{id} : std::vector<std::string>{id, lower})
+    for (const char* suffix : {".pdb", ".cif", ".cif.gz", ".pdb.gz", ".ent.gz"}) names += i + suffix + ", ";
+  return " (looked for " + names + id + ".xyz)";
+}
 const std::string kTwoNodes = "2\n0 0 0\n2 0 0\n";
 
 int count(const std::string& text, const std::string& what) {
@@ -35,7 +46,7 @@ TEST(AnmDriver, ListOf499IsProcessedAnd500StopsBeforeAnyStructure) {
     const auto r = d.run();
     EXPECT_EQ(r.status, 1);
     if (size == 499) {
-      EXPECT_EQ(count(r.out, kMissing + "miss\n"), 498);
+      EXPECT_EQ(count(r.out, kMissing + "miss" + looked_for("miss") + "\n"), 498);
       EXPECT_TRUE(d.has("twon_Hessian.dat"));
     } else {
       EXPECT_EQ(r.err, "Error! PDB list too big! \n");
@@ -52,7 +63,7 @@ TEST(AnmDriver, ListEndsAtAnyRecordBeginningWithFourEquals) {
   d.write("1ab .xyz", kTwoNodes);
   const auto r = d.run();
   // The empty record is the identifier of four blanks; "1ab" keeps a blank.
-  EXPECT_EQ(r.out.substr(0, kMissing.size() + 5), kMissing + "    \n");
+  EXPECT_EQ(r.out.substr(0, kMissing.size() + 4), kMissing + "    ");
   EXPECT_TRUE(d.has("1ab _Hessian.dat"));
   EXPECT_TRUE(d.has("1ab _Hessian XYZ.log"));
   EXPECT_EQ(r.out.find("late"), std::string::npos);
@@ -101,13 +112,14 @@ TEST(AnmDriver, IdentifiersThatCannotBeFileNamesAreSkipped) {
     const char* id;
     const char* shown;
   };
-  for (const Case& c : {Case{"../x", "../x"}, Case{"a/b", "a/b"}, Case{"1 ab", "1 ab"},
-                        Case{" 1ab", " 1ab"}, Case{"1'ab", "1'ab"},
-                        // Shown by the one escape rule of the messages; the
-                        // identifier is columns 1-4, bytes, and may cut a character.
-                        Case{"1a\tb", "1a\\x09b"}, Case{"1\x1b[m", "1\\x1b[m"},
+  // The identifier is the first word of its line (a blank or a tab ends it).
+  for (const Case& c : {Case{"../x", "../x"}, Case{"a/b", "a/b"}, Case{"1|ab", "1|ab"},
+                        Case{" 1a:b", "1a:b"}, Case{"1'ab", "1'ab"},
+                        // Shown by the one escape rule of the messages.
+                        Case{"1a\x01" "b", "1a\\x01b"}, Case{"1\x1b[m", "1\\x1b[m"},
                         Case{"a\xc2\x9b", "a\\xc2\\x9b"}, Case{"\xc3\xa9t", "\xc3\xa9t"},
-                        Case{"ab\xe2\x82\xac", "ab\\xe2\\x82"}, Case{"a\\b", "a\\\\b"}}) {
+                        Case{"ab\xe2\x82\xac", "ab\xe2\x82\xac"}, Case{"ab\xe2\x82", "ab\\xe2\\x82"},
+                        Case{"a\\b", "a\\\\b"}}) {
     SCOPED_TRACE(c.id);
     AnmDir d;
     d.list({c.id, "twon"});
@@ -120,6 +132,21 @@ TEST(AnmDriver, IdentifiersThatCannotBeFileNamesAreSkipped) {
                   "] holds a character other than letters, digits, _ - and . : skipped");
     EXPECT_TRUE(d.has("twon_Hessian.dat"));
   }
+}
+
+// An identifier is the first word of its line, up to 64 characters.
+TEST(AnmDriver, IdentifiersAreFirstWordsOfAtMost64Characters) {
+  AnmDir d;
+  const std::string longest(64, 'x'), longer(65, 'y');
+  d.list({longer, longest + " a comment", "twon"});
+  d.params("5.0", "1.0");
+  d.write("twon.xyz", kTwoNodes);
+  d.write(longest + ".xyz", kTwoNodes);
+  const auto r = d.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(anmtest::lines_of(r.out)[0], "Error! Identifier [" + longer + "] is longer than 64 characters: skipped");
+  EXPECT_TRUE(d.has(longest + "_Hessian.dat"));
+  EXPECT_TRUE(d.has("twon_Hessian.dat"));
 }
 
 // The structure library's warnings quote the structure file's text by the
@@ -165,7 +192,7 @@ TEST(AnmDriver, ExitStatusZeroOnlyWhenEveryIdentifierHasItsHessian) {
   d.list({"twon", "none"});
   r = d.run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find(kMissing + "none\n"), std::string::npos);
+  EXPECT_NE(r.out.find(kMissing + "none" + looked_for("none") + "\n"), std::string::npos);
   EXPECT_EQ(r.err, "Error! 1 of 2 structures of [PDBList.inp] produced no _Hessian.dat\n");
 }
 
@@ -226,7 +253,7 @@ TEST(AnmDriver, AnEarlierRunsHessianNeverSurvivesAFailure) {
   EXPECT_FALSE(s.has("mass_Hessian.dat"));
 }
 
-// A structure whose load stops (a lower-case chain, a grid too large, a
+// A structure whose load stops (a control character for a chain, a grid too large, a
 // coordinate that is not a number) is reported, keeps its log and no
 // Hessian, and the batch goes on; the exit status tells that one failed.
 TEST(AnmDriver, AStructureWhoseLoadStopsIsReportedAndTheBatchGoesOn) {
@@ -240,8 +267,8 @@ TEST(AnmDriver, AStructureWhoseLoadStopsIsReportedAndTheBatchGoesOn) {
     std::string console;  // the library's line, on the console and in the log
     std::string error;    // the stop's message, on the error stream and in the log
   } cases[] = {
-      {"lower-case chain", ts::atom({.chain = 'a'}),
-       "Error: there is something wrong with the Chain Name [A1] : a\n", ""},
+      {"control character for a chain", ts::atom({.chain = '\x01'}),
+       "Error: there is something wrong with the Chain Name [A1] : \\x01\n", ""},
       {"grid too large", huge, "",
        "Error! The structure arrays of [lost.pdb] would need 12397632840 bytes for models 1 to 10, "
        "chains 1 to 36, residues -999 to 9999 and atom slots 0 to 100: more than the 268435456 "

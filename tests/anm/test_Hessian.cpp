@@ -142,6 +142,9 @@ TEST(HessianStructure, PoolingSeveralModelsIsToldOnTheErrorStream) {
     std::string errors;
   } cases[] = {
       {"2K39, three NMR models", ts::read_file(ts::data("pdb2k39_truncated.pdb")),
+       "Warning! [ensm.pdb]: 228 atoms replaced by an atom of another name outside the atom-name "
+       "table in the same residue (such names share one slot), first at model 1, chain A, residue "
+       "1, atom \" HB2\"; only the atom read last is kept.\n"
        "Warning! [ensm.pdb]: the nodes of 3 models (MODEL 1 to 3) are pooled into one network of "
        "30 nodes; give each model a file of its own for a network per model.\n"},
       {"one model", one_model, ""},

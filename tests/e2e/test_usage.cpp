@@ -304,7 +304,11 @@ TEST(Usage, PathwayYesWritesWhatARunAnsweredYWrites) {
     const std::set<std::string> inputs = ts::names_in(tmp.path());
     const ts::RunResult r = ts::shell_in(tmp.path(), std::string("exec '") + PATHWAY_EXE + "' --yes" + input);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "Normal end.\n");
+    // The hydrogens of both ends share one atom slot; the load counts them.
+    for (const char* end : {"ubq1.pdb", "ubq3.pdb"})
+      EXPECT_NE(r.err.find(std::string("Warning! [") + end + "]: 70 atoms replaced by an atom of another name"),
+                std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("only the atom read last is kept.\nNormal end.\n")) << r.err;
     EXPECT_EQ(r.out, console);
     std::set<std::string> written;
     for (const std::string& name : ts::names_in(tmp.path()))

@@ -24,6 +24,10 @@ seed() {  # seed HARNESS NAME [SELECTOR_BYTE] < content
 for f in examples/anm/1ubi.pdb tests/e2e/fixtures/pathway_ubq/ubq1.pdb tests/data/pdb2k39_truncated.pdb tests/data/pdb1ubi_ca.pdb; do
   seed structure "$(basename "$f")" < "$f"
 done
+# An mmCIF text and a gzip-compressed PDB text, short enough for -max_len.
+{ printf 'data_1UBI\nloop_\n'; sed -n '/^_atom_site.group_PDB/,$p' tests/data/1ubi_gemmi.cif | head -80; } |
+  seed structure 1ubi.cif
+head -c 6000 tests/data/pdb1ubi_ca.pdb | gzip -n | seed structure 1ubi_ca.pdb.gz
 seed nodes ca76.xyz < examples/anm/ca76.xyz
 seed nodes dfm.xyz < "tests/e2e/fixtures/pathway_ubq/[ubq1]_DfmVector_Iteration01.xyz"
 seed parameters transition 0 < examples/pathway/Transition_Pathway.inp

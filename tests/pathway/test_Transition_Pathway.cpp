@@ -68,10 +68,20 @@ class PathwayRun : public testing::Test {
   ts::TempDir dir;
 };
 
+// The hydrogens of both ends share one atom slot: the load says how many
+// are lost.
+std::string hydrogen_warning(const char* file) {
+  return std::string("Warning! [") + file +
+         "]: 70 atoms replaced by an atom of another name outside the atom-name table in the "
+         "same residue (such names share one slot), first at model 1, chain A, residue 1, atom "
+         "\" HB2\"; only the atom read last is kept.\n";
+}
+const std::string kNormalEnd = hydrogen_warning("ubq1.pdb") + hydrogen_warning("ubq3.pdb") + "Normal end.\n";
+
 TEST_F(PathwayRun, StraightLineBetweenTwoConformers) {
   const ts::RunResult r = run();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "Normal end.\n");
+  EXPECT_EQ(r.err, kNormalEnd);
   compare("straight", r,
           {"ubq1_Sequence.dat", "ubq3_Sequence.dat", kOutputs[0], kOutputs[1], kOutputs[2],
            kOutputs[3], kOutputs[4], kOutputs[5]});
@@ -122,7 +132,7 @@ TEST_F(PathwayRun, Confirmation) {
     for (const char* f : kOutputs) std::remove(dir.file(f).c_str());
     const ts::RunResult r = run(c.answer);
     EXPECT_EQ(r.status, 0) << c.answer << r.err;
-    EXPECT_EQ(r.err, "Normal end.\n") << c.answer;
+    EXPECT_EQ(r.err, kNormalEnd) << c.answer;
     EXPECT_NE(r.out.find("Do you want to continue? (Y/N)\n"), std::string::npos);
     for (const char* f : kOutputs) EXPECT_EQ(dir.has(f), c.goes_on) << c.answer << f;
     // The question follows the planned step count.
@@ -149,7 +159,11 @@ TEST_F(PathwayRun, ParameterFileErrors) {
       {pw::parameters("ub/1", "ubq3", "0", "0.2", "1"),
        "Error! The structure identifier [ub/1] on line 3 of [Transition_Pathway.inp] can not "
        "stand in a file name: use letters, digits, _ - and . only.\n"},
-      {pw::parameters("ubq1", "u b", "0", "0.2", "1"), "Error! The structure identifier [u b ] on line 6"},
+      // The identifier is the first word of its line: "u b" is "u".
+      {pw::parameters("ubq1", "u|b", "0", "0.2", "1"), "Error! The structure identifier [u|b ] on line 6"},
+      {pw::parameters("ubq1", std::string(65, 'u'), "0", "0.2", "1"),
+       "Error! The structure identifier [" + std::string(65, 'u') + "] on line 6 of "
+       "[Transition_Pathway.inp] can not stand in a file name: it is longer than 64 characters."},
       {pw::parameters("ubq1", "", "0", "0.2", "1"), "Error! The structure identifier [    ] on line 6"},
       {pw::parameters("ubq1", "ubq3", "abc", "0.2", "1"),
        "Fatal: Transition_Pathway.inp, record 9: "},

@@ -36,6 +36,13 @@ inline std::string backbone(std::string_view residue, char chain, int32_t number
   return s;
 }
 
+// The records of `text` with the segment identifier `segid` in columns 73-76.
+inline std::string segment(const std::string& text, std::string_view segid) {
+  std::string out;
+  for (const std::string& line : ts::lines_of(text)) out += rec::pad(line, 72) + std::string(segid) + "\n";
+  return out;
+}
+
 using ts::begin_capture;
 using ts::end_capture;
 using ts::lit;

@@ -29,6 +29,9 @@ TEST(AtomSlot, ListedNamesTakeTheirSlots) {
       {" C5M", 49}, {" N9 ", 58}, {" O1P", 59}, {" O5*", 67}, {" O6 ", 68}, {"1H2 ", 69},
       {"1H2*", 70}, {"2H6 ", 80}, {"2HO*", 81}, {"3H5M", 82}, {" H1 ", 83}, {" H5 ", 90},
       {" H5T", 91}, {" H8 ", 93},
+      // Current nucleotide names share the slot of the older name of their atom.
+      {" OP1", 59}, {" OP2", 62}, {" C1'", 41}, {" O5'", 67}, {" C7 ", 49}, {"H5''", 78},
+      {"HO5'", 91}, {" H21", 69}, {" H73", 82},
   };
   for (const auto& c : cases) {
     for (pdb::HydrogenSlot h : {pdb::HydrogenSlot::own, pdb::HydrogenSlot::other})
@@ -38,7 +41,7 @@ TEST(AtomSlot, ListedNamesTakeTheirSlots) {
 
 TEST(AtomSlot, UnlistedNamesShareSlots) {
   // Matched exactly: alignment and case count; primes are not stars.
-  const char* others[] = {" OP1", " C1'", " OT1", "CA  ", " ca ", " HA ", " HB2", "    ", "N   "};
+  const char* others[] = {" OT1", "CA  ", " ca ", " HA ", " HB2", "    ", "N   ", "OP1 ", " C1\""};
   const char* hydrogens[] = {"HB2 ", "HG21", "HD11", "H   "};
   const pdb::HydrogenSlot own = pt::kPathwayLoad.hydrogens, other = pt::kAnmLoad.hydrogens;
   for (const char* n : others) EXPECT_EQ(pdb::aaa(name(n), own), 99) << n;
@@ -54,7 +57,8 @@ TEST(ResidueClass, VocabularyIsExact) {
   } cases[] = {
       {"ALA", 1}, {"ARG", 1}, {"ASX", 1}, {"GLX", 1}, {"GLY", 1}, {"HIS", 1}, {"VAL", 1},
       {"TYR", 1}, {"  A", 2}, {" +A", 2}, {"  C", 2}, {" +G", 2}, {"  I", 2}, {" +T", 2},
-      {"  U", 2}, {" +U", 2}, {"HOH", 0}, {"MSE", 0}, {" DA", 0}, {"DA ", 0}, {"A  ", 0},
+      {"  U", 2}, {" +U", 2}, {"HOH", 0}, {"MSE", 1}, {" DA", 2}, {" DT", 2}, {"HSD", 1},
+      {"HIE", 1}, {"CYX", 1}, {"LYN", 1}, {"URA", 2}, {"DA ", 0}, {"A  ", 0}, {"SEP", 0},
       {" A ", 0}, {"ala", 0}, {"+A ", 0}, {"   ", 0}, {"  X", 0}, {" +X", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(pdb::residue_class_of(residue(c.name)), c.cls) << c.name;

@@ -79,7 +79,9 @@ TEST_F(ReadTest, ModelsAndAtomsAheadOfTheFirstModel) {
   EXPECT_EQ(l.atoms(), 4);
 }
 
-TEST_F(ReadTest, LastRecordWinsForAlternatesAndInsertions) {
+// A residue keeps its first alternate location; a residue of the same
+// number with another insertion code replaces the atoms it shares.
+TEST_F(ReadTest, FirstAlternateAndLastInsertionAreKept) {
   std::string file = atom({.name = " CA ", .number = 7, .x = 1, .alt = 'A'}) +
                      atom({.name = " CA ", .number = 7, .x = 2, .alt = 'B'});
   // Residues 52 and 52A share residue index 52.
@@ -88,7 +90,7 @@ TEST_F(ReadTest, LastRecordWinsForAlternatesAndInsertions) {
           atom({.name = " CA ", .number = 52, .x = 21, .icode = 'A'}) +
           atom({.name = " CB ", .number = 52, .x = 22, .icode = 'A'});
   const pt::Loaded l = load(file);
-  EXPECT_EQ(l.coord_x(1, 1, 7, 2), 2.0f);
+  EXPECT_EQ(l.coord_x(1, 1, 7, 2), 1.0f);
   EXPECT_EQ(l.coord_x(1, 1, 52, 1), 10.0f);
   EXPECT_EQ(l.coord_x(1, 1, 52, 2), 21.0f);
   EXPECT_EQ(l.coord_x(1, 1, 52, 5), 22.0f);
@@ -110,8 +112,12 @@ TEST_F(ReadTest, SharedSlotsOfUnlistedNamesAndHydrogens) {
   {
     const pt::Loaded l = load(file);
     EXPECT_EQ(l.residue_class(1, 1, 1, 40), 2);
-    EXPECT_EQ(name4(l.atom_name(1, 1, 1, 99)), " OP2");
-    EXPECT_EQ(l.coord_x(1, 1, 1, 99), 3.0f);
+    // OP1 and OP2 take the slots of O1P and O2P, under their own names.
+    EXPECT_EQ(name4(l.atom_name(1, 1, 1, 59)), " OP1");
+    EXPECT_EQ(l.coord_x(1, 1, 1, 59), 2.0f);
+    EXPECT_EQ(name4(l.atom_name(1, 1, 1, 62)), " OP2");
+    EXPECT_EQ(l.coord_x(1, 1, 1, 62), 3.0f);
+    EXPECT_FALSE(l.has(1, 1, 1, 99));
     EXPECT_EQ(l.coord_x(1, 1, 1, 80), 4.0f);
     EXPECT_EQ(l.coord_x(1, 1, 1, 70), 5.0f);
     EXPECT_EQ(l.coord_x(1, 1, 1, 90), 6.0f);
@@ -120,16 +126,18 @@ TEST_F(ReadTest, SharedSlotsOfUnlistedNamesAndHydrogens) {
     EXPECT_EQ(name4(l.atom_name(1, 1, 2, 99)), " OT1");
     EXPECT_EQ(l.residue_class(1, 1, 2, 2), 1);
     EXPECT_EQ(l.residue_class(1, 1, 3, 40), 2);
-    EXPECT_EQ(l.atoms(), 9);
+    EXPECT_EQ(l.atoms(), 10);
   }
   const pt::Loaded l = load(file, pt::kAnmLoad);
   EXPECT_EQ(l.range.atom_low, 0);
   EXPECT_FALSE(l.has(1, 1, 2, 94));
   EXPECT_EQ(name4(l.atom_name(1, 1, 2, 99)), " OT1");
   EXPECT_FALSE(l.has(1, 1, 1, 0));
-  EXPECT_EQ(l.atoms(), 8);
+  EXPECT_EQ(l.atoms(), 9);
 }
 
+// HETATM records are read for selenomethionine only; DNA residues are read
+// as nucleotides.
 TEST_F(ReadTest, OtherResiduesAndHetatmAreNotStored) {
   const std::string file =
       backbone("ALA", 'A', 1) + backbone("ALA", 'A', 3) +
@@ -139,8 +147,15 @@ TEST_F(ReadTest, OtherResiduesAndHetatmAreNotStored) {
       atom({.name = " P  ", .residue = " DA", .number = 2}) +
       atom({.name = " P  ", .residue = "DA ", .number = 2});
   const pt::Loaded l = load(file);
-  EXPECT_EQ(l.atoms(), 8);
-  for (int32_t a = 1; a <= 100; ++a) EXPECT_FALSE(l.has(1, 1, 2, a)) << "slot " << a;
+  EXPECT_EQ(l.atoms(), 10);
+  EXPECT_EQ(name3(l.residue_name(1, 1, 2, 2)), "MSE");
+  EXPECT_EQ(l.residue_class(1, 1, 2, 2), 1);
+  EXPECT_EQ(name3(l.residue_name(1, 1, 2, 40)), " DA");
+  EXPECT_EQ(l.residue_class(1, 1, 2, 40), 2);
+  for (int32_t a = 1; a <= 100; ++a) {
+    if (a == 2 || a == 40) continue;
+    EXPECT_FALSE(l.has(1, 1, 2, a)) << "slot " << a;
+  }
 }
 
 TEST_F(ReadTest, DroppedFieldsAreNotConverted) {
@@ -292,16 +307,16 @@ TEST_F(ReadTest, WarnsOfReplacedAtomsAndChainOrderOnTheErrorStream) {
            "another insertion code (column 27), first at model 1, chain A, residue 52A, atom "
            "\" N  \"; such residues share one residue number in the structure.\n"},
       {"alternate locations", alternates,
-       w + "2 atoms replaced by a later alternate location (column 17) of the same atom, first "
-           "at model 1, chain A, residue 7, atom \" CA \"; only the alternate read last is "
-           "kept.\n"},
+       w + "1 residues have alternate locations (column 17); each keeps one (A in 1); 2 atoms "
+           "of other alternate locations dropped, first at model 1, chain A, residue 7, atom "
+           "\" CA \".\n"},
       {"both kinds, one line each", both,
        w + "1 atoms replaced by an atom of the same name in a residue of the same number with "
            "another insertion code (column 27), first at model 1, chain A, residue 7B, atom "
            "\" CA \"; such residues share one residue number in the structure.\n" +
-           w + "2 atoms replaced by a later alternate location (column 17) of the same atom, "
-               "first at model 1, chain A, residue 7, atom \" CA \"; only the alternate read "
-               "last is kept.\n"},
+           w + "1 residues have alternate locations (column 17); each keeps one (A in 1); 2 atoms "
+           "of other alternate locations dropped, first at model 1, chain A, residue 7, atom "
+           "\" CA \".\n"},
       {"repeated record", atom({.number = 3}) + atom({.number = 4}) + atom({.number = 3}),
        w + "1 atoms replaced by a later record of the same model, chain, residue number and "
            "atom name, first at model 1, chain A, residue 3, atom \" CA \"; only the record "
@@ -309,12 +324,18 @@ TEST_F(ReadTest, WarnsOfReplacedAtomsAndChainOrderOnTheErrorStream) {
       {"the same atom in two models", "MODEL        1\n" + atom({}) + "ENDMDL\nMODEL        2\n" +
                                           atom({}) + "ENDMDL\n",
        ""},
-      {"names sharing the slots of unlisted names", shared_slots, ""},
+      {"names sharing the slots of unlisted names", shared_slots,
+       w + "1 atoms replaced by an atom of another name outside the atom-name table in the same "
+           "residue (such names share one slot), first at model 1, chain A, residue 2, atom "
+           "\"HB3 \"; only the atom read last is kept.\n"},
       {"chains out of order", backbone("ALA", 'C', 1) + backbone("ALA", 'A', 2) +
                                   backbone("ALA", 'B', 3) + backbone("ALA", 'A', 4),
        w + "the chains come in the file as C A B; nodes are numbered by chain (A B C), then "
            "residue number, not in file order.\n"},
       {"a blank chain counts as A", backbone("ALA", ' ', 1) + backbone("ALA", 'B', 2), ""},
+      {"a lower-case chain after the capitals", backbone("ALA", 'b', 1) + backbone("ALA", 'A', 2),
+       w + "the chains come in the file as b A; nodes are numbered by chain (A b), then residue "
+           "number, not in file order.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -329,17 +350,21 @@ TEST_F(ReadTest, WarnsOfReplacedAtomsAndChainOrderOnTheErrorStream) {
 }
 
 TEST_F(ReadTest, WarnsOfAlternatesAndChainOrderOfRealEntries) {
-  // 1EJG: alternate locations A and B on 89 atoms of table names (among them
-  // the hydrogens H1, H2 and H3 of the amino terminus); 1TII: chains in the
-  // file as D E F G H A C, numbered as A C D E F G H.
+  // 1EJG: alternate locations A and B in 17 residues; A is kept, and the 194
+  // atoms of B dropped, as ProDy keeps 637 of its 831 atoms by default (its
+  // hydrogens outside the atom-name table share one slot); 1TII: chains in
+  // the file as D E F G H A C, numbered as A C D E F G H.
   const struct {
     const char* data;
     std::string errors;
   } entries[] = {
       {"pdb1ejg.pdb",
-       "Warning! [1abc.pdb]: 89 atoms replaced by a later alternate location (column 17) of the "
-       "same atom, first at model 1, chain A, residue 1, atom \" N  \"; only the alternate read "
-       "last is kept.\n"},
+       "Warning! [1abc.pdb]: 261 atoms replaced by an atom of another name outside the atom-name "
+       "table in the same residue (such names share one slot), first at model 1, chain A, residue "
+       "1, atom \" HB \"; only the atom read last is kept.\n"
+       "Warning! [1abc.pdb]: 17 residues have alternate locations (column 17); each keeps one (A "
+       "in 17); 194 atoms of other alternate locations dropped, first at model 1, chain A, residue "
+       "1, atom \" N  \".\n"},
       {"pdb1tii_ca.pdb",
        "Warning! [1abc.pdb]: the chains come in the file as D E F G H A C; nodes are numbered by "
        "chain (A C D E F G H), then residue number, not in file order.\n"},

@@ -175,8 +175,13 @@ TEST_F(SiteTest, WarnsOfNodeAtomsThatGiveNoNode) {
     int32_t nodes;
     std::string errors;
   } cases[] = {
-      {"selenomethionine", selenomethionine, " CA \n====\n", 2, w + "\"MSE\" 2.\n"},
-      {"deoxynucleotides", dna, " CA \n P  \n====\n", 0, w + "\" DA\" 2, \" DC\" 1.\n"},
+      // Selenomethionine is read from HETATM records too (residue 4 has its
+      // CA without and with an alternate location).
+      {"selenomethionine", selenomethionine, " CA \n====\n", 4,
+       "Warning! [1abc.pdb]: 1 atoms replaced by a later alternate location (column 17) of the "
+       "same atom, first at model 1, chain A, residue 4, atom \" CA \"; only the alternate read "
+       "last is kept.\n"},
+      {"deoxynucleotides", dna, " CA \n P  \n====\n", 3, ""},
       {"an amino acid written as HETATM",
        backbone("ALA", 'A', 1) + atom({.name = " CA ", .number = 2, .record = "HETATM"}),
        " CA \n====\n", 1, w + "\"ALA\" 1.\n"},
@@ -199,19 +204,21 @@ TEST_F(SiteTest, WarnsOfNodeAtomsThatGiveNoNode) {
   }
 }
 
-TEST_F(SiteTest, DeoxynucleotidesOfARealEntryAreNamedWithTheirCount) {
+TEST_F(SiteTest, DeoxynucleotidesOfARealEntryAreNodes) {
   // The CA and P records of 3MHT: 327 protein residues, two DNA strands of
-  // 13 residues (the first of each without P) and a cofactor with a CA.  The
-  // nodes and the residues of the warning add up to every record.
+  // 13 residues (the first of each without P) and a cofactor with a CA.
+  // Every record but the cofactor's is a node: 327 + 2 x 12 = 351.
   ts::copy_file(ts::data("pdb3mht_ca_p.pdb"), dir.file("3mht.pdb"));
   dir.write("PDB Nodes Atoms.inp", " CA \n P  \n====\n");
   testing::internal::CaptureStderr();
   pt::Loaded l;
   l.load("3mht", pt::kAnmLoad);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning! [3mht.pdb]: the chains come in the file as C D A; nodes are numbered by "
+            "chain (A C D), then residue number, not in file order.\n"
             "Warning! [3mht.pdb]: residues skipped with their node atoms, as HETATM records or "
-            "names outside the residue table (name, residues): \" DA\" 6, \" DC\" 6, \" DG\" 6, \" DT\" 6, "
-            "\"SAH\" 1.\n");
-  EXPECT_EQ(l.node_count() + 6 + 6 + 6 + 6 + 1,
+            "names outside the residue table (name, residues): \"SAH\" 1.\n");
+  EXPECT_EQ(l.node_count(), 351);
+  EXPECT_EQ(l.node_count() + 1,
             static_cast<int32_t>(ts::lines_of(ts::read_file(ts::data("pdb3mht_ca_p.pdb"))).size()));
 }

@@ -150,7 +150,10 @@ TEST_F(SourceTest, EachFaultGivesItsFileRecordAndDetail) {
          pdb::Structure s;
          pdb::read_structure(pdb::Source::file(names::Identifier("1ab")), pt::kAnmLoad, s);
        },
-       Kind::missing_file, "1ab .pdb", 0, "1ab ", "Error: PDB file does not exists! [PDBid] : 1ab ",
+       Kind::missing_file, "1ab .pdb", 0,
+       "1ab  (looked for 1ab .pdb, 1ab .cif, 1ab .cif.gz, 1ab .pdb.gz, 1ab .ent.gz)",
+       "Error: PDB file does not exists! [PDBid] : 1ab  (looked for 1ab .pdb, 1ab .cif, "
+       "1ab .cif.gz, 1ab .pdb.gz, 1ab .ent.gz)",
        true},
       {"a directory of the file's name",
        [] {
@@ -159,9 +162,9 @@ TEST_F(SourceTest, EachFaultGivesItsFileRecordAndDetail) {
        },
        Kind::unreadable, "dir1.pdb", 0, "cannot open for reading: is a directory, not a regular file",
        "Fatal: dir1.pdb: cannot open for reading: is a directory, not a regular file", false},
-      {"lower-case chain", load(backbone("ALA", 'A', 1) + atom({.chain = 'a', .number = 2})),
-       Kind::bad_chain, "1abc.pdb", 5, "a",
-       "Error: there is something wrong with the Chain Name [A1] : a", true},
+      {"DEL as chain", load(backbone("ALA", 'A', 1) + atom({.chain = '\x7f', .number = 2})),
+       Kind::bad_chain, "1abc.pdb", 5, "\\x7f",
+       "Error: there is something wrong with the Chain Name [A1] : \\x7f", true},
       {"control byte as chain", load(atom({.chain = '\x1b'})), Kind::bad_chain, "1abc.pdb", 1,
        "\\x1b", "Error: there is something wrong with the Chain Name [A1] : \\x1b", true},
       {"coordinate not a number", load(atom({}) + bad_x), Kind::bad_record, "1abc.pdb", 2,
