@@ -380,7 +380,10 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
       const double elements = 4.5 * static_cast<double>(index.size()) + 6.0 * static_cast<double>(n);
       FactorEstimate estimate;
       if (elements > kDirectAnalysis) {
-        estimate = estimate_factor(start, index);
+        // The shape's estimate first: an analysis of a network far beyond
+        // the limits would cost seconds for nothing.
+        estimate.flops = separator_flops(nodes, start, index);
+        if (!(estimate.flops > options.check_flops)) estimate = estimate_factor(start, index);
       } else {
         factor = hessian_factor(block_hessian(nodes, start, index, static_cast<double>(gamma)));
         estimate = {factor->flops(), factor->bytes()};

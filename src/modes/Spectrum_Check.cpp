@@ -97,6 +97,35 @@ FactorEstimate estimate_factor(const std::vector<int64_t>& start,
   return {27.0 * graph.flops(), 9.0 * graph.bytes()};
 }
 
+double separator_flops(const network::NodeView& nodes, const std::vector<int64_t>& start,
+                       const std::vector<int32_t>& index) {
+  const int32_t n = nodes.size();
+  if (n == 0) return 0.0;
+  const double* axis[3] = {nodes.x, nodes.y, nodes.z};
+  int longest = 0;
+  double low[3], high[3];
+  for (int a = 0; a < 3; ++a) {
+    low[a] = high[a] = axis[a][0];
+    for (int32_t i = 1; i < n; ++i) {
+      low[a] = std::min(low[a], axis[a][i]);
+      high[a] = std::max(high[a], axis[a][i]);
+    }
+    if (high[a] - low[a] > high[longest] - low[longest]) longest = a;
+  }
+  double spring2 = 0.0;
+  for (int32_t i = 0; i < n; ++i)
+    for (int64_t p = start[i]; p < start[i + 1]; ++p) {
+      const int32_t j = index[static_cast<std::size_t>(p)];
+      double r2 = 0.0;
+      for (const double* c : axis) r2 += (c[i] - c[j]) * (c[i] - c[j]);
+      spring2 = std::max(spring2, r2);
+    }
+  const double middle = 0.5 * (low[longest] + high[longest]), half = 0.5 * std::sqrt(spring2);
+  double slab = 0.0;
+  for (int32_t i = 0; i < n; ++i) slab += std::fabs(axis[longest][i] - middle) <= half ? 1.0 : 0.0;
+  return 9.0 * slab * slab * slab;
+}
+
 std::unique_ptr<ShiftedFactor> hessian_factor(const BlockHessian& h) {
   std::vector<int32_t> row, col;
   std::vector<double> value;

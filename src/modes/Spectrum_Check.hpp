@@ -71,6 +71,14 @@ struct FactorEstimate {
 FactorEstimate estimate_factor(const std::vector<int64_t>& start,
                                const std::vector<int32_t>& index);
 
+// A quick lower estimate of the factorisation's operations from the
+// network's shape, for large networks before any analysis: the nodes in the
+// slab across the middle of the longest side of the bounding box, as wide
+// as the longest spring, form a separator whose dense front alone costs
+// (3 s)^3 / 3 operations for s nodes.
+double separator_flops(const network::NodeView& nodes, const std::vector<int64_t>& start,
+                       const std::vector<int32_t>& index);
+
 // The factorisation of the Hessian (its lower triangle, from the blocks),
 // analysed, not yet factorised.
 std::unique_ptr<ShiftedFactor> hessian_factor(const BlockHessian& h);
