@@ -301,7 +301,11 @@ void solve_stage(Solution& s, const std::vector<double>& x, const std::vector<do
   s.solved = true;
   const progress::Clock clock;
   try {
-    s.modes = network_modes(x, y, z, start, index, w, force_constant, s.parameters.modes);
+    // The factorisation of the spectrum check within a quarter of the
+    // memory the run may use.
+    SolveOptions options;
+    options.check_bytes = std::min(options.check_bytes, 0.25 * memory_limit());
+    s.modes = network_modes(x, y, z, start, index, w, force_constant, s.parameters.modes, options);
     s.seconds = clock.seconds();
   } catch (const std::bad_alloc&) {
     s.failure = "not enough memory";
