@@ -372,7 +372,18 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
     // factorised at the zero tolerance, its count is the null space's
     // dimension.
     std::unique_ptr<ShiftedFactor> factor;
-    if (options.check || method == Factorisation::shift_invert) {
+    // A factorisation that fails leaves the solution unchecked, unless
+    // shift-invert was asked for.
+    auto failed = [&](const FactorFailure& e) {
+      if (method == Factorisation::shift_invert && options.method == Factorisation::shift_invert)
+        throw;
+      factor.reset();
+      std::string what = e.what();
+      if (what.starts_with("modes: ")) what.erase(0, 7);
+      check.reason = "its factorisation failed (" + what + ")";
+      check.result = SpectrumCheck::Result::not_run;
+    };
+    if (options.check || method == Factorisation::shift_invert) try {
       // A small network is analysed as it is; a large one first by its
       // node graph, so that a factorisation beyond the limits is never
       // laid out.
@@ -402,6 +413,8 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
         factor = hessian_factor(block_hessian(nodes, start, index, static_cast<double>(gamma)));
       }
       check.analysis_seconds = analysis.seconds();
+    } catch (const FactorFailure& e) {
+      failed(e);
     } else {
       check.reason = "not asked for";
     }
@@ -414,7 +427,12 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
       // Factorised at the zero tolerance, its count is the null space's
       // dimension.
       const progress::Clock numeric;
-      factor->factor(zero_limit);
+      try {
+        factor->factor(zero_limit);
+      } catch (const FactorFailure& e) {
+        failed(e);
+        method = Factorisation::krylov;
+      }
       check.factor_seconds = numeric.seconds();
     }
 
@@ -486,9 +504,11 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
             ? factored_modes(*factor, h, basis, nontrivial, zero_limit, find, check, zero, nonzero)
             : lanczos_modes(h, basis, nontrivial, zero_limit, find, check, zero, nonzero);
     if (enough) {
-      if (factor) {
+      if (factor) try {
         const auto k = std::min<Eigen::Index>(nontrivial, static_cast<Eigen::Index>(nonzero.size()));
         complete_spectrum(*factor, h, basis, zero, nonzero, k, zero_limit, check);
+      } catch (const FactorFailure& e) {
+        failed(e);
       }
       ModeSet set = finish(zero, nonzero, n, nontrivial);
       set.check = check;

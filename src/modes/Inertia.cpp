@@ -114,7 +114,7 @@ ShiftedFactor::ShiftedFactor(int32_t order, std::vector<int32_t> row, std::vecto
   s.id.a = value_.data();  // the analysis may scale and permute by the values
   s.call(kAnalyse);
   s.id.a = nullptr;
-  if (s.id.infog[0] < 0) throw std::runtime_error(s.error());
+  if (s.id.infog[0] < 0) throw FactorFailure(s.error());
   flops_ = s.id.rinfog[0];
 
   // INFOG(17): the megabytes of the factorisation, in core.
@@ -134,12 +134,13 @@ void ShiftedFactor::factor(double sigma) {
   for (int percent = 30;; percent *= 2) {
     s.id.icntl[13] = percent;
     s.call(kFactor);
-    if (s.id.infog[0] == -13) throw std::bad_alloc();
+    if (s.id.infog[0] == -13)
+      throw FactorFailure("modes: the sparse factorisation does not fit in memory");
     if ((s.id.infog[0] == -8 || s.id.infog[0] == -9) && percent < 1000) continue;
     break;
   }
   s.id.a = nullptr;
-  if (s.id.infog[0] < 0) throw std::runtime_error(s.error());
+  if (s.id.infog[0] < 0) throw FactorFailure(s.error());
   sigma_ = sigma;
   negative_ = s.id.infog[11];
 }
@@ -155,7 +156,7 @@ void ShiftedFactor::solve(Eigen::MatrixXd& x) const {
   s.id.rhs = x.data();
   s.call(kSolve);
   s.id.rhs = nullptr;
-  if (s.id.infog[0] < 0) throw std::runtime_error(s.error());
+  if (s.id.infog[0] < 0) throw FactorFailure(s.error());
 }
 
 }  // namespace modes

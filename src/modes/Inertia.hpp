@@ -14,9 +14,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace modes {
+
+// A factorisation that failed: MUMPS reported an error, or its memory could
+// not be had.
+struct FactorFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class ShiftedFactor {
  public:
@@ -25,7 +32,7 @@ class ShiftedFactor {
   // `block` > 1: the matrix is made of blocks of that order, which the
   // analysis takes as one (its graph is that of the blocks).  Runs the
   // analysis (the fill-reducing order and the estimates below).  Throws
-  // std::runtime_error when the analysis fails.
+  // FactorFailure when the analysis fails.
   ShiftedFactor(int32_t order, std::vector<int32_t> row, std::vector<int32_t> col,
                 std::vector<double> value, int block = 1);
   ~ShiftedFactor();
@@ -37,8 +44,8 @@ class ShiftedFactor {
   double flops() const { return flops_; }
   double bytes() const { return bytes_; }
 
-  // Factorises A - sigma I.  Throws std::runtime_error when it fails,
-  // std::bad_alloc when it does not fit in memory.
+  // Factorises A - sigma I.  Throws FactorFailure when it fails or does not
+  // fit in memory.
   void factor(double sigma);
   double shift() const { return sigma_; }
   // The number of eigenvalues of A below the shift of the last factor().
