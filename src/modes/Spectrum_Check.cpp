@@ -60,16 +60,24 @@ void Deflation::project(double* v) const {
 }
 
 void Deflation::add(const Matrix& v) {
+  // Room for every column at once, cut to those kept at the end.
+  Eigen::Index kept = q_.cols();
+  q_.conservativeResize(v.rows(), kept + v.cols());
+  const Matrix& held = q_;
   for (Eigen::Index c = 0; c < v.cols(); ++c) {
     Vector u = v.col(c);
     const double length = u.norm();
     // Twice, for vectors nearly in the span.
-    for (int pass = 0; pass < 2; ++pass) project(u.data());
+    for (int pass = 0; pass < 2; ++pass) {
+      rigid_.project(u.data());
+      const Vector coef = held.leftCols(kept).transpose() * u;
+      u.noalias() -= held.leftCols(kept) * coef;
+    }
     const double left = u.norm();
     if (!(left > kInSpan * length)) continue;
-    q_.conservativeResize(u.size(), q_.cols() + 1);
-    q_.col(q_.cols() - 1) = u / left;
+    q_.col(kept++) = u / left;
   }
+  q_.conservativeResize(Eigen::NoChange, kept);
 }
 
 FactorEstimate estimate_factor(const std::vector<int64_t>& start,
