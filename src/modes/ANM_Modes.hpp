@@ -58,13 +58,16 @@ ModeSet anm_modes(const std::vector<double>& x, const std::vector<double>& y,
 // WITH_CHOLMOD (GPL-2+ code; see cholmod_available); without it that
 // method throws std::invalid_argument.
 // `shift_invert` is shift-invert Lanczos on the indefinite factorisation of
-// the spectrum check (modes/Inertia.hpp).
+// the spectrum check (modes/Inertia.hpp); it throws std::invalid_argument
+// for a network beyond the check's limits.
 enum class Factorisation { automatic, dense, eigen_llt, cholmod, krylov, shift_invert };
 bool cholmod_available();
 struct SolveOptions {
   Factorisation method = Factorisation::automatic;
   // With `automatic`, networks of at most this many coordinates are solved
-  // densely; larger ones sparsely.
+  // densely; larger ones sparsely, by `shift_invert` or `krylov` as the
+  // analysis of the check's factorisation says (modes/ANM_Modes.cpp,
+  // shift_invert_pays), by `krylov` when the check does not run.
   int64_t dense_limit = 900;
   // Lanczos basis size of the Krylov method (0: twice the modes wanted, plus 20).
   int64_t subspace = 0;
