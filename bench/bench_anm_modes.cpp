@@ -1,9 +1,11 @@
 // The modes solver on synthetic networks at protein density (one node per
 // 110 cubic Angstrom, uniform in a cube), cutoff 15, 20 non-trivial modes:
 // the methods side by side at 3,000 nodes (Lanczos on the projected Hessian,
-// shift-invert Lanczos on CHOLMOD's supernodal and on Eigen's simplicial
-// Cholesky factorisation, the dense solution), and the Lanczos method at
-// 14,640 nodes.  "peak_MB" is the peak resident memory of the process so far:
+// shift-invert Lanczos on the indefinite factorisation of the spectrum check,
+// on CHOLMOD's supernodal and on Eigen's simplicial Cholesky factorisation,
+// the dense solution; each with the spectrum check, which the method rule's
+// choice, Automatic, includes), and the Lanczos method and the automatic
+// choice at 14,640 nodes.  Other shapes: bench/modes_shapes.sh.  "peak_MB" is the peak resident memory of the process so far:
 // run one size per process for memory figures (--benchmark_filter).
 // The whole program against ProDy: bench/modes_vs_prody.sh.
 //
@@ -70,6 +72,8 @@ void Cholmod(benchmark::State& s) {
   solve(s, modes::Factorisation::cholmod);
 }
 void EigenLLT(benchmark::State& s) { solve(s, modes::Factorisation::eigen_llt); }
+void ShiftInvert(benchmark::State& s) { solve(s, modes::Factorisation::shift_invert); }
+void Automatic(benchmark::State& s) { solve(s, modes::Factorisation::automatic); }
 void Dense(benchmark::State& s) { solve(s, modes::Factorisation::dense); }
 
 }  // namespace
@@ -77,6 +81,8 @@ void Dense(benchmark::State& s) { solve(s, modes::Factorisation::dense); }
 BENCHMARK(Lanczos)->Arg(3000)->Arg(14640)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Cholmod)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(EigenLLT)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ShiftInvert)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Automatic)->Arg(3000)->Arg(14640)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Dense)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

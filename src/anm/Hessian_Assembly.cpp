@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "anm/anm.hpp"
+#include "common/Progress.hpp"
 #include "common/Threads.hpp"
 #include "common/records_round.hpp"
 #include "network/Contacts.hpp"
@@ -219,12 +220,16 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
   echo.write("(A)", {"Start generating the Hessian Matrix . . . . . .  "});
 
   const network::NodeView nodes(x, y, z, w);
+  const progress::Clock contact_time;
   try {
     network::find_contacts(nodes, network::cutoff_squared(cutoff), contacts);
   } catch (const std::bad_alloc&) {
     return fail(rec::join({"Error! Not enough memory for the contacts of [", id,
                            "]: no Hessian matrix is written."}));
   }
+  progress::report(contact_time.seconds(),
+                   {"the contacts of [", id, "]: ",
+                    int_text(static_cast<int64_t>(contacts.index.size() / 2)), " springs"});
 
   // Network statistics over the pairs i < j, in pair order, gathered ahead
   // of the elements: coincident nodes in contact would divide zero by zero.
@@ -285,7 +290,9 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
   std::vector<ChunkResult> results(chunks.size());
   int64_t nnz = 0;
   ChunkResult bad;
+  double writing_seconds = 0.0;
   auto writing = [&] {
+    const progress::Clock clock;
     threads::ordered_chunks(
         chunks.size(), [&](std::size_t c, std::string& text) { make(chunks[c], text, results[c]); },
         [&](std::size_t c, std::string& text) {
@@ -299,12 +306,13 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
         });
     // A matrix with an element that is not a number is never renamed into
     // place; a good one is, without waiting for the task beside.
-    if (!out)
-      return;
-    if (bad.bad_i >= 0)
-      out->discard();
-    else
-      out->close();
+    if (out) {
+      if (bad.bad_i >= 0)
+        out->discard();
+      else
+        out->close();
+    }
+    writing_seconds = clock.seconds();
   };
   if (const std::function<void()> task = beside ? beside(contacts) : nullptr)
     threads::run_beside(task, writing);
@@ -319,6 +327,8 @@ bool hessian_assembly(std::string_view pdb_id, const std::vector<double>& x,
              : rec::join({"diagonal block of node ", int_text(bad.bad_i + 1)}),
          "): no Hessian matrix is written."}));
 
+  progress::report(writing_seconds, {"the Hessian of [", id, "]: ", int_text(nnz),
+                                     written ? " elements written" : " elements counted"});
   // Matrix statistics; the sparseness in 4-byte reals.
   const float n2 = static_cast<float>(static_cast<int64_t>(n) * n);
   const double sparseness = static_cast<double>(static_cast<float>(nnz) / (n2 * 9.0f));

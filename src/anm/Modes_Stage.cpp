@@ -18,6 +18,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "common/Parameters.hpp"
+#include "common/Progress.hpp"
 #include "common/Threads.hpp"
 
 namespace modes {
@@ -30,6 +32,44 @@ using rec::int_text;
 void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items) {
   rec::OutFile::console().write(layout, items);
   log.write(layout, items);
+}
+
+// The check of the solution's spectrum, in one line.
+void report_check(rec::OutFile& log, const SpectrumCheck& c) {
+  switch (c.result) {
+    case SpectrumCheck::Result::dense:
+      echo(log, "(A)", {"The spectrum check : complete, every eigenvalue computed"});
+      break;
+    case SpectrumCheck::Result::proven:
+      if (c.recovered > 0)
+        echo(log, "(A,I0,A,E22.15,A,I0,A)",
+             {"The spectrum check : passed, ", c.below, " eigenvalues below ", c.sigma,
+              " by the inertia count, all found (", c.recovered, " by further passes)"});
+      else
+        echo(log, "(A,I0,A,E22.15,A)",
+             {"The spectrum check : passed, ", c.below, " eigenvalues below ", c.sigma,
+              " by the inertia count, all found"});
+      break;
+    case SpectrumCheck::Result::not_run:
+      echo(log, "(2A)", {"The spectrum check : not run, ", c.reason});
+      break;
+  }
+}
+
+// The solution's progress line (console only), when it took long.
+void report_progress(const names::Identifier& id, const ModeSet& m, double seconds) {
+  const SpectrumCheck& c = m.check;
+  auto tenths = [](double v) { return std::string(rec::trim(rec::format(rec::layout("(F0.1)"), {v}))); };
+  progress::report(
+      seconds,
+      {"the modes of [", id.padded(), "]: ", int_text(static_cast<int64_t>(m.values.size())),
+       " modes, ", int_text(c.passes), c.passes == 1 ? " Lanczos pass of " : " Lanczos passes of ",
+       int_text(c.products), " products in ", tenths(c.pass_seconds), " s",
+       c.factor_flops > 0.0
+           ? rec::join({", analysis and factorisations in ",
+                        tenths(c.analysis_seconds + c.factor_seconds), " s"})
+           : std::string(),
+       "; in all"});
 }
 
 }  // namespace
@@ -194,8 +234,14 @@ void solve_stage(Solution& s, const std::vector<double>& x, const std::vector<do
                  float force_constant) {
   if (s.solved) return;
   s.solved = true;
+  const progress::Clock clock;
   try {
-    s.modes = network_modes(x, y, z, start, index, w, force_constant, s.parameters.modes);
+    // The factorisation of the spectrum check within a quarter of the
+    // memory the run may use.
+    SolveOptions options;
+    options.check_bytes = std::min(options.check_bytes, 0.25 * memory_limit());
+    s.modes = network_modes(x, y, z, start, index, w, force_constant, s.parameters.modes, options);
+    s.seconds = clock.seconds();
   } catch (const std::bad_alloc&) {
     s.failure = "not enough memory";
   } catch (const std::exception& e) {
@@ -262,12 +308,15 @@ bool modes_stage(const names::Identifier& id, const StageParameters& p,
     return false;
   }
   const int32_t found = static_cast<int32_t>(m.values.size()) - m.zero_count;
+  report_progress(id, m, solution.seconds);
+  echo(log, "(2A)", {"The method of the solution : ", m.check.method});
   echo(log, "(A,I0)", {"The dimension of the null space (zero modes) : ", m.zero_count});
   if (m.zero_count > 6)
     echo(log, "(3A,I0,A)",
          {"Warning! The network of [", id.padded(), "] has ", m.zero_count,
           " zero modes, more than the 6 of one rigid body: it falls into pieces or has nodes "
           "that move freely."});
+  report_check(log, m.check);
   echo(log, "(A,I0)", {"The number of non-trivial modes found : ", found});
   if (found < p.modes)
     echo(log, "(A,I0,A)", {"Warning! The network has only ", found, " non-trivial modes."});
@@ -287,6 +336,7 @@ bool modes_stage(const names::Identifier& id, const StageParameters& p,
       echo(log, "(A)", {"The correlation of fluctuations and B-factors : not defined"});
   }
 
+  const progress::Clock writing;
   write_modes(id.file("_Modes.dat"), id.padded(), m);
   write_nodes(id.file("_Nodes.dat"), x, y, z, labels);
   write_fluctuations(id.file("_Fluctuations.dat"), msf, labels);
@@ -307,6 +357,7 @@ bool modes_stage(const names::Identifier& id, const StageParameters& p,
                 id.file(rec::join({"_Mode", number, ".pml"})), rec::join({object, "_mode", number}),
                 m, mode, x, y, z, labels, p.amplitude, p.frames);
   });
+  progress::report(writing.seconds(), {"the outputs of the modes of [", id.padded(), "] written"});
   echo(log, "(3A)", {"The normal modes are written to [", id.file("_Modes.dat"), "]"});
   rec::OutFile::console().list({"    "});
   log.close();

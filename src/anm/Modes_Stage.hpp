@@ -30,6 +30,7 @@ struct Solution {
   SolutionCost cost;
   ModeSet modes;
   std::string failure;  // why no modes were found; empty when they were
+  double seconds = 0.0;  // the time of the solution (for the console's progress)
 };
 
 // The most ATOM records the mode movies of one structure may hold: about

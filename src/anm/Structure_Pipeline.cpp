@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "anm/anm.hpp"
+#include "common/Progress.hpp"
 
 namespace anm {
 
@@ -11,7 +12,10 @@ Outcome structure_pipeline(const names::Identifier& id, const Route& route,
                            const BatchParameters& p) {
   rec::OutFile log(id.file(route.log_suffix));
   Nodes nodes;
+  const progress::Clock reading;
   if (!route.nodes(id, log, p.modes.has_value(), nodes)) return Outcome::failed;
+  progress::report(reading.seconds(), {"reading [", id.padded(), "]: ",
+                                       rec::int_text(static_cast<int64_t>(nodes.x.size())), " nodes"});
   const std::vector<double>&x = nodes.x, &y = nodes.y, &z = nodes.z, &w = nodes.w;
   const std::vector<modes::NodeLabel>* labels = nodes.stage_labels();
 

@@ -13,20 +13,28 @@
 // that stretches no spring shows up as an eigenvalue below the zero
 // tolerance and is counted with them.
 //
-// Non-trivial modes: implicitly restarted Lanczos iterations (Spectra) for
-// the smallest eigenvalues of P H P + c (I - P), P the projector off the
-// rigid-body motions and c an upper bound of the spectrum (its block
-// Gershgorin bound; modes/Projected.hpp, modes/Lanczos.hpp), with the
-// products of H formed from the pairs (each pair's block is k_ij d d' / r2,
-// so a pair needs one number, not nine), each pair visited once for both its
-// rows, or row by row on threads for large networks.  On networks at protein density this was the fastest method
-// measured (3,000 nodes, 20 modes: 0.8-2 s against 12.6 s for shift-invert
-// Lanczos on CHOLMOD's supernodal factorisation of H + s I, whose 10 million
-// factor entries cost 1e10 flops in the reference BLAS, and 25 s on Eigen's
-// simplicial one); the shift-invert methods remain selectable.  Eigenvalues
-// are the Rayleigh quotients v'Hv of the converged vectors.  Small networks
-// are solved densely.  Every sum runs in a fixed order whatever the thread
-// count: the same input gives the same bits.
+// Non-trivial modes, by one of two methods, chosen per network from the
+// analysis of a sparse indefinite factorisation of H (modes/Inertia.hpp;
+// the rule at shift_invert_pays):
+//  - shift-invert Lanczos on the factorisation of H - t I, t the zero
+//    tolerance: its inertia is the null space's dimension, the floppy
+//    motions come by subspace iteration with it (modes/Spectrum_Check.hpp);
+//    elongated, multi-domain and floppy networks;
+//  - implicitly restarted Lanczos iterations (Spectra) for the smallest
+//    eigenvalues of P H P + c (I - P), P the projector off the rigid-body
+//    motions and c an upper bound of the spectrum (its block Gershgorin
+//    bound; modes/Projected.hpp, modes/Lanczos.hpp), with the products of H
+//    formed from the pairs (each pair's block is k_ij d d' / r2, so a pair
+//    needs one number, not nine), each pair visited once for both its rows,
+//    or row by row on threads for large networks; compact networks at
+//    protein density, and networks too large to factorise.
+// Either is checked by the inertia count just above the highest eigenvalue
+// returned, and completed where the count shows modes missing.  Shift-invert
+// on Eigen's simplicial Cholesky factorisation of H + s I (or CHOLMOD's)
+// remains selectable.  Eigenvalues are the Rayleigh quotients v'Hv of the
+// converged vectors.  Small networks are solved densely.  Every sum runs in
+// a fixed order whatever the thread count: the same input gives the same
+// bits.
 #include "modes/ANM_Modes.hpp"
 
 #ifdef CG_WITH_CHOLMOD
@@ -45,12 +53,14 @@
 #include <string>
 
 #include "common/Threads.hpp"
+#include "common/records.hpp"
 #include "modes/Block_Hessian.hpp"
 #include "modes/Lanczos.hpp"
 #include "modes/Pair_Hessian.hpp"
 #include "modes/Projected.hpp"
 #include "modes/Rigid_Basis.hpp"
 #include "modes/Shift_Invert.hpp"
+#include "modes/Spectrum_Check.hpp"
 #include "network/Contacts.hpp"
 
 namespace modes {
@@ -67,8 +77,14 @@ constexpr double kShift = 1e-5;
 constexpr int64_t kDenseFallbackLimit = 6000;
 // The most values the null-space vectors may hold (2 GB).
 constexpr int64_t kNullValueLimit = int64_t{1} << 28;
+// Networks of more Hessian elements (lower triangle) than this are analysed
+// by their node graph before their factorisation is laid out.
+constexpr double kDirectAnalysis = 2e7;
 
 std::string text(int64_t v) { return std::to_string(v); }
+std::string scientific(double v) {
+  return std::string(rec::trim(rec::format(rec::layout("(E10.2)"), {v})));
+}
 
 void check_network(const std::vector<double>& x, const std::vector<double>& y,
                    const std::vector<double>& z, const std::vector<int64_t>& start,
@@ -127,20 +143,6 @@ Sparse lower_triangle(const BlockHessian& h) {
   return s;
 }
 
-double rayleigh(const PairHessian& h, const Vector& v) {
-  Vector hv(v.size());
-  h.multiply(v.data(), hv.data());
-  return v.dot(hv) / v.squaredNorm();
-}
-
-// Finds `wanted` modes of the projected problem into the columns of a matrix.
-using ModeFinder = std::function<void(Eigen::Index wanted, Matrix& vectors)>;
-
-struct Mode {
-  double value;
-  Vector vector;
-};
-
 ModeSet finish(std::vector<Mode>& zero, std::vector<Mode>& nonzero, int32_t nodes,
                int32_t nontrivial) {
   auto by_value = [](const Mode& a, const Mode& b) { return a.value < b.value; };
@@ -182,8 +184,20 @@ ModeSet dense_modes(const BlockHessian& h, int32_t nodes, int32_t nontrivial,
   return finish(zero, nonzero, nodes, nontrivial);
 }
 
-ModeSet sparse_modes(const PairHessian& h, const RigidBasis& basis, int32_t nodes,
-                     int32_t nontrivial, double zero_limit, const ModeFinder& find) {
+// The method rule: shift-invert on the factorisation when its estimated
+// operations are at most kShiftInvertFill per neighbour entry, else Lanczos
+// on the Hessian's products.  Measured (20 modes, cutoff 15): a rod of
+// 10,000 nodes (3,500 per entry: shift-invert 13 times faster), a ribosome
+// of 14,219 CA and P nodes (26,000: 2.7 times faster), a random cube of
+// 3,000 nodes at protein density (57,000: Lanczos 1.5 times faster).
+constexpr double kShiftInvertFill = 4e4;
+bool shift_invert_pays(double flops, double entries) {
+  return flops <= kShiftInvertFill * std::max(entries, 1.0);
+}
+
+// The rigid-body motions of the pieces as modes, their eigenvalues the
+// Rayleigh quotients.
+std::vector<Mode> rigid_modes(const PairHessian& h, const RigidBasis& basis) {
   const Eigen::Index size = 3 * static_cast<Eigen::Index>(h.n);
   std::vector<Mode> zero;
   for (std::size_t c = 0; c < basis.nodes.size(); ++c) {
@@ -195,22 +209,31 @@ ModeSet sparse_modes(const PairHessian& h, const RigidBasis& basis, int32_t node
       zero.push_back({rayleigh(h, v), std::move(v)});
     }
   }
-  // Floppy motions beyond the rigid ones come out as zeros: ask for as many
-  // more as were found, until k non-trivial modes are in.
+  return zero;
+}
+
+// The modes by Lanczos passes off the rigid-body motions: floppy motions
+// beyond them come out as zeros; ask for as many more as were found, until
+// k non-trivial modes are in.  False when too few modes are left for
+// Lanczos.
+bool lanczos_modes(const PairHessian& h, const RigidBasis& basis, int32_t nontrivial,
+                   double zero_limit, const Finder& find, SpectrumCheck& check,
+                   std::vector<Mode>& zero, std::vector<Mode>& nonzero) {
+  const Eigen::Index size = 3 * static_cast<Eigen::Index>(h.n);
+  zero = rigid_modes(h, basis);
+  const Deflation rigid(basis);
   const Eigen::Index rank = size - basis.dimension();
   Eigen::Index wanted = std::min<Eigen::Index>(nontrivial, rank);
-  std::vector<Mode> nonzero;
   for (;;) {
     if (wanted == 0) break;
-    Matrix v;
-    if (wanted + 1 >= rank) return ModeSet{};  // too few for Lanczos: solved densely
-    find(wanted, v);
+    if (wanted + 1 >= rank) return false;
+    const progress::Clock pass;
+    std::vector<Mode> v = find(rigid, wanted, check.products);
+    check.pass_seconds += pass.seconds();
+    ++check.passes;
     std::vector<Mode> floppy;
     nonzero.clear();
-    for (Eigen::Index c = 0; c < v.cols(); ++c) {
-      const double value = rayleigh(h, v.col(c));
-      (value < zero_limit ? floppy : nonzero).push_back({value, v.col(c)});
-    }
+    for (Mode& m : v) (m.value < zero_limit ? floppy : nonzero).push_back(std::move(m));
     if (floppy.empty() || static_cast<Eigen::Index>(nonzero.size()) >= nontrivial ||
         wanted == rank) {
       for (Mode& m : floppy) zero.push_back(std::move(m));
@@ -218,7 +241,43 @@ ModeSet sparse_modes(const PairHessian& h, const RigidBasis& basis, int32_t node
     }
     wanted = std::min<Eigen::Index>(rank, nontrivial + static_cast<Eigen::Index>(floppy.size()));
   }
-  return finish(zero, nonzero, nodes, nontrivial);
+  return true;
+}
+
+// The modes with `f` factorised at the zero tolerance: the null space by its
+// count and subspace iteration, the non-trivial modes by `find` off it.
+// False when too few modes are left for Lanczos.
+bool factored_modes(const ShiftedFactor& f, const PairHessian& h, const RigidBasis& basis,
+                    int32_t nontrivial, double zero_limit, const Finder& find,
+                    SpectrumCheck& check, std::vector<Mode>& zero, std::vector<Mode>& nonzero) {
+  const Eigen::Index size = 3 * static_cast<Eigen::Index>(h.n);
+  const int64_t null = f.below();
+  if (null < basis.dimension())
+    throw std::runtime_error("modes: the inertia count of the null space (" + text(null) +
+                             ") is below the rigid-body motions of the network (" +
+                             text(basis.dimension()) + ")");
+  if (null * size > kNullValueLimit) throw std::bad_alloc();
+  zero = rigid_modes(h, basis);
+  const progress::Clock floppy_time;
+  std::vector<Mode> floppy = floppy_modes(f, h, basis, null - basis.dimension(), zero_limit);
+  check.floppy_seconds = floppy_time.seconds();
+  Deflation deflation(basis);
+  if (!floppy.empty()) {
+    Matrix v(size, static_cast<Eigen::Index>(floppy.size()));
+    for (std::size_t c = 0; c < floppy.size(); ++c) v.col(static_cast<Eigen::Index>(c)) = floppy[c].vector;
+    deflation.add(v);
+  }
+  for (Mode& m : floppy) zero.push_back(std::move(m));
+  const Eigen::Index rank = size - null;
+  const Eigen::Index wanted = std::min<Eigen::Index>(nontrivial, rank);
+  if (wanted > 0 && wanted + 1 >= rank) return false;
+  if (wanted > 0) {
+    const progress::Clock pass;
+    nonzero = find(deflation, wanted, check.products);
+    check.pass_seconds += pass.seconds();
+    ++check.passes;
+  }
+  return true;
 }
 
 }  // namespace
@@ -301,18 +360,92 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
   const double shift = kShift * std::max(sum / static_cast<double>(size), 1e-300);
 
   Factorisation method = options.method;
-  if (method == Factorisation::automatic)
-    method = size <= options.dense_limit ? Factorisation::dense : Factorisation::krylov;
+  if (method == Factorisation::automatic && size <= options.dense_limit)
+    method = Factorisation::dense;
   if (method != Factorisation::dense) {
     h.share(options.threads > 0 ? options.threads : std::min(threads::thread_count(), 8),
             options.products);
     const RigidBasis basis = rigid_basis(nodes, start, index);
     if (basis.dimension() * size > kNullValueLimit) throw std::bad_alloc();
-    const Eigen::Index rank = size - basis.dimension();
+    SpectrumCheck check;
+    // The factorisation of the check, when it keeps within its limits:
+    // factorised at the zero tolerance, its count is the null space's
+    // dimension.
+    std::unique_ptr<ShiftedFactor> factor;
+    // A factorisation that fails leaves the solution unchecked, unless
+    // shift-invert was asked for.
+    auto failed = [&](const FactorFailure& e) {
+      if (method == Factorisation::shift_invert && options.method == Factorisation::shift_invert)
+        throw;
+      factor.reset();
+      std::string what = e.what();
+      if (what.starts_with("modes: ")) what.erase(0, 7);
+      check.reason = "its factorisation failed (" + what + ")";
+      check.result = SpectrumCheck::Result::not_run;
+    };
+    if (options.check || method == Factorisation::shift_invert) try {
+      // A small network is analysed as it is; a large one first by its
+      // node graph, so that a factorisation beyond the limits is never
+      // laid out.
+      const progress::Clock analysis;
+      const double elements = 4.5 * static_cast<double>(index.size()) + 6.0 * static_cast<double>(n);
+      FactorEstimate estimate;
+      if (elements > kDirectAnalysis) {
+        // The shape's estimate first: an analysis of a network far beyond
+        // the limits would cost seconds for nothing.
+        estimate.flops = separator_flops(nodes, start, index);
+        if (!(estimate.flops > options.check_flops)) estimate = estimate_factor(start, index);
+      } else {
+        factor = hessian_factor(block_hessian(nodes, start, index, static_cast<double>(gamma)));
+        estimate = {factor->flops(), factor->bytes()};
+      }
+      check.factor_flops = estimate.flops;
+      check.factor_bytes = estimate.bytes;
+      if (estimate.flops > options.check_flops || estimate.bytes > options.check_bytes) {
+        factor.reset();
+        check.reason = "its factorisation would need about " + scientific(estimate.flops) +
+                       " operations and " + scientific(estimate.bytes) + " bytes, beyond " +
+                       scientific(options.check_flops) + " and " + scientific(options.check_bytes);
+        if (method == Factorisation::shift_invert)
+          throw std::invalid_argument("modes: the network is too large for shift-invert: " +
+                                      check.reason);
+      } else if (!factor) {
+        factor = hessian_factor(block_hessian(nodes, start, index, static_cast<double>(gamma)));
+      }
+      check.analysis_seconds = analysis.seconds();
+    } catch (const FactorFailure& e) {
+      failed(e);
+    } else {
+      check.reason = "not asked for";
+    }
+    check.result = SpectrumCheck::Result::not_run;
+    if (method == Factorisation::automatic)
+      method = factor && shift_invert_pays(check.factor_flops, static_cast<double>(index.size()))
+                   ? Factorisation::shift_invert
+                   : Factorisation::krylov;
+    if (method == Factorisation::shift_invert) {
+      // Factorised at the zero tolerance, its count is the null space's
+      // dimension.
+      const progress::Clock numeric;
+      try {
+        factor->factor(zero_limit);
+      } catch (const FactorFailure& e) {
+        failed(e);
+        method = Factorisation::krylov;
+      }
+      check.factor_seconds = numeric.seconds();
+    }
+
     Sparse lower;
-    if (method != Factorisation::krylov)
+    if (method == Factorisation::eigen_llt || method == Factorisation::cholmod)
       lower = lower_triangle(block_hessian(nodes, start, index, static_cast<double>(gamma)));
-    ModeFinder find;
+    // The modes of one Lanczos pass, from the columns it returns.
+    auto modes_of = [&h](const Matrix& v) {
+      std::vector<Mode> m;
+      for (Eigen::Index c = 0; c < v.cols(); ++c) m.push_back({rayleigh(h, v.col(c)), v.col(c)});
+      return m;
+    };
+    Finder find;
 #ifdef CG_WITH_CHOLMOD
     std::unique_ptr<Eigen::CholmodSupernodalLLT<Sparse, Eigen::Lower>> cholmod;
 #endif
@@ -322,16 +455,19 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
       f->compute(lower);
       if (f->info() != Eigen::Success)
         throw std::runtime_error("modes: the shifted Hessian could not be factorised");
-      find = [&, fp = f.get()](Eigen::Index wanted, Matrix& v) {
-        ShiftInvert op(*fp, basis, size);
-        lanczos(op, rank, wanted, std::max(2 * wanted + 1, wanted + 24),
-                Spectra::SortRule::LargestAlge, v);
+      find = [&, fp = f.get()](const Deflation& d, Eigen::Index wanted, int64_t& products) {
+        ShiftInvert op(*fp, d, size);
+        Matrix v;
+        products += lanczos(op, size - d.dimension(), wanted, std::max(2 * wanted + 1, wanted + 24),
+                            Spectra::SortRule::LargestAlge, v);
+        return modes_of(v);
       };
     };
     if (method == Factorisation::cholmod) {
 #ifdef CG_WITH_CHOLMOD
       cholmod = std::make_unique<Eigen::CholmodSupernodalLLT<Sparse, Eigen::Lower>>();
       invert(cholmod);
+      check.method = "shift-invert Lanczos on CHOLMOD's factorisation";
 #else
       throw std::invalid_argument(
           "modes: this build has no CHOLMOD factorisation (configure with -DWITH_CHOLMOD=ON)");
@@ -339,23 +475,55 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
     } else if (method == Factorisation::eigen_llt) {
       llt = std::make_unique<Eigen::SimplicialLLT<Sparse, Eigen::Lower>>();
       invert(llt);
-    } else {
-      find = [&](Eigen::Index wanted, Matrix& v) {
-        Projected op(h, basis, h.bound);
-        lanczos(op, rank, wanted, options.subspace > 0 ? options.subspace : 2 * wanted + 20,
-                Spectra::SortRule::SmallestAlge, v);
+      check.method = "shift-invert Lanczos on a simplicial Cholesky factorisation";
+    } else if (method == Factorisation::shift_invert) {
+      // Its eigenvalues 1 / (lambda - tolerance), the largest first.
+      find = [&](const Deflation& d, Eigen::Index wanted, int64_t& products) {
+        const SolveOne one{*factor};
+        ShiftInvert<SolveOne, Deflation> op(one, d, size);
+        Matrix v;
+        products += lanczos(op, size - d.dimension(), wanted, std::max(2 * wanted + 1, wanted + 24),
+                            Spectra::SortRule::LargestAlge, v);
+        return modes_of(v);
       };
+      check.method = "shift-invert Lanczos on the sparse LDL' factorisation";
+    } else {
+      find = [&](const Deflation& d, Eigen::Index wanted, int64_t& products) {
+        Projected op(h, d, h.bound);
+        Matrix v;
+        products += lanczos(op, size - d.dimension(), wanted,
+                            options.subspace > 0 ? options.subspace : 2 * wanted + 20,
+                            Spectra::SortRule::SmallestAlge, v);
+        return modes_of(v);
+      };
+      check.method = "Lanczos on the Hessian with its null space projected out";
     }
-    ModeSet set = sparse_modes(h, basis, n, nontrivial, zero_limit, find);
-    if (set.node_count == n) return set;
+    std::vector<Mode> zero, nonzero;
+    const bool enough =
+        method == Factorisation::shift_invert
+            ? factored_modes(*factor, h, basis, nontrivial, zero_limit, find, check, zero, nonzero)
+            : lanczos_modes(h, basis, nontrivial, zero_limit, find, check, zero, nonzero);
+    if (enough) {
+      if (factor) try {
+        const auto k = std::min<Eigen::Index>(nontrivial, static_cast<Eigen::Index>(nonzero.size()));
+        complete_spectrum(*factor, h, basis, zero, nonzero, k, zero_limit, check);
+      } catch (const FactorFailure& e) {
+        failed(e);
+      }
+      ModeSet set = finish(zero, nonzero, n, nontrivial);
+      set.check = check;
+      return set;
+    }
     // Nearly every non-trivial mode is asked for: only a dense solution
     // finds them, and only a small network has one.
     if (size > kDenseFallbackLimit)
       throw std::runtime_error("modes: " + text(nontrivial) + " modes are nearly all of the " +
-                               text(rank) + " non-trivial modes; ask for fewer");
+                               text(size - basis.dimension()) + " non-trivial modes; ask for fewer");
   }
-  return dense_modes(block_hessian(nodes, start, index, static_cast<double>(gamma)), n,
-                     nontrivial, zero_limit);
+  ModeSet set = dense_modes(block_hessian(nodes, start, index, static_cast<double>(gamma)), n,
+                            nontrivial, zero_limit);
+  set.check.method = "the dense eigensolver";
+  return set;
 }
 
 ModeSet anm_modes(const std::vector<double>& x, const std::vector<double>& y,

@@ -1,9 +1,9 @@
 // Normal modes of an anisotropic elastic network: the null space of its
 // Hessian (the rigid-body motions of every connected piece, and any further
 // motion that stretches no spring) and its lowest non-trivial modes, found by
-// Lanczos iterations on the sparse Hessian with its null space projected out
-// (or, selectable, shift-invert iterations on a sparse Cholesky
-// factorisation), densely for small networks.
+// shift-invert or plain Lanczos iterations on the sparse Hessian with its
+// null space projected out and proven complete by inertia counts of a sparse
+// factorisation (see SpectrumCheck), densely for small networks.
 //
 // Sign rule: every vector is scaled so that its component of largest
 // magnitude is positive (the first such row when several tie).
@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace modes {
@@ -20,6 +21,29 @@ namespace modes {
 // rule above.
 void fix_sign(double* v, std::ptrdiff_t size);
 
+// How a solution was shown complete: by a dense solution (every eigenvalue
+// computed), by inertia counts of a sparse factorisation (the null-space
+// dimension at the zero tolerance, and the number of eigenvalues below a
+// shift just above the highest one returned, each equal to the number of
+// modes found there), or not at all (the factorisation would pass the
+// stated limits; `reason` says which).
+struct SpectrumCheck {
+  enum class Result { dense, proven, not_run };
+  Result result = Result::dense;
+  double sigma = 0.0;       // the shift of the final count
+  int64_t below = 0;        // eigenvalues below sigma by the count, the zero modes included
+  int32_t recovered = 0;    // modes the count showed missing, found by further passes
+  int32_t passes = 0;       // Lanczos passes in all
+  int64_t products = 0;     // their operator products
+  double factor_flops = 0.0;  // the estimated operations of one factorisation (0: none)
+  double factor_bytes = 0.0;  // and its memory
+  std::string method;       // how the non-trivial modes were found
+  std::string reason;       // why the check did not run
+  // Where the time went (seconds; for the console, never for a file): the
+  // analyses, the factorisations, the Lanczos passes, the floppy motions.
+  double analysis_seconds = 0.0, factor_seconds = 0.0, pass_seconds = 0.0, floppy_seconds = 0.0;
+};
+
 struct ModeSet {
   int32_t node_count = 0;
   int32_t zero_count = 0;       // dimension of the null space found (6 for a connected network)
@@ -27,6 +51,7 @@ struct ModeSet {
   std::vector<double> vectors;  // values.size() columns of 3*node_count values, column-major;
                                 // row 3*i+c is coordinate c (x,y,z) of node i; unit length; sign
                                 // fixed by the rule above
+  SpectrumCheck check;
 };
 
 // The zero modes and the lowest `nontrivial` non-trivial modes of the uniform anisotropic
@@ -38,12 +63,17 @@ ModeSet anm_modes(const std::vector<double>& x, const std::vector<double>& y,
 // How the modes are found.  `cholmod` is offered by a build configured with
 // WITH_CHOLMOD (GPL-2+ code; see cholmod_available); without it that
 // method throws std::invalid_argument.
-enum class Factorisation { automatic, dense, eigen_llt, cholmod, krylov };
+// `shift_invert` is shift-invert Lanczos on the indefinite factorisation of
+// the spectrum check (modes/Inertia.hpp); it throws std::invalid_argument
+// for a network beyond the check's limits.
+enum class Factorisation { automatic, dense, eigen_llt, cholmod, krylov, shift_invert };
 bool cholmod_available();
 struct SolveOptions {
   Factorisation method = Factorisation::automatic;
   // With `automatic`, networks of at most this many coordinates are solved
-  // densely; larger ones sparsely.
+  // densely; larger ones sparsely, by `shift_invert` or `krylov` as the
+  // analysis of the check's factorisation says (modes/ANM_Modes.cpp,
+  // shift_invert_pays), by `krylov` when the check does not run.
   int64_t dense_limit = 900;
   // Lanczos basis size of the Krylov method (0: twice the modes wanted, plus 20).
   int64_t subspace = 0;
@@ -58,6 +88,12 @@ struct SolveOptions {
   // results do not depend on it.
   enum class Products { automatic, pairs, rows };
   Products products = Products::automatic;
+  // Whether the sparse solutions are checked by inertia counts (when the
+  // factorisation keeps within the limits below).
+  bool check = true;
+  // The largest factorisation the check runs: estimated operations and bytes.
+  double check_flops = 4e11;
+  double check_bytes = 4e9;
 };
 
 // What a solution will need, estimated before it starts from the network's

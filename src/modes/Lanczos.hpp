@@ -8,6 +8,7 @@
 #include <Spectra/SymEigsSolver.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace modes {
@@ -19,9 +20,10 @@ inline constexpr int kLanczosIterations = 3000;
 // The `wanted` eigenpairs of `op` first by `rule`, with a basis of
 // `subspace` vectors (at least wanted + 1, at most `rank`, the dimension of
 // the space the operator acts on): vectors in the columns of `vectors`.
-// Throws std::runtime_error when the iterations do not converge.
+// Returns the number of operator products.  Throws std::runtime_error when
+// the iterations do not converge.
 template <class Op>
-void lanczos(Op& op, Eigen::Index rank, Eigen::Index wanted, Eigen::Index subspace,
+int64_t lanczos(Op& op, Eigen::Index rank, Eigen::Index wanted, Eigen::Index subspace,
              Spectra::SortRule rule, Eigen::MatrixXd& vectors) {
   const Eigen::Index ncv = std::min(rank, std::max(subspace, wanted + 1));
   Spectra::SymEigsSolver<Op> eigs(op, wanted, ncv);
@@ -30,6 +32,7 @@ void lanczos(Op& op, Eigen::Index rank, Eigen::Index wanted, Eigen::Index subspa
   if (eigs.info() != Spectra::CompInfo::Successful)
     throw std::runtime_error("modes: the Lanczos iterations did not converge");
   vectors = eigs.eigenvectors();
+  return static_cast<int64_t>(eigs.num_operations());
 }
 
 }  // namespace modes

@@ -262,6 +262,65 @@ TEST(ModesStage, ANetworkInTwoPiecesHasTwelveZeroModesAndSaysSo) {
   EXPECT_TRUE(d.has("twop_Mode13.pml"));
 }
 
+// The log names the method and gives the null space and the spectrum
+// check: a floppy network (3MHT's 351 CA and P nodes, its DNA included, at
+// cutoff 6: 186 zero modes, as a dense solution of the same network counts
+// them) and twelve copies of one network, whose lowest
+// non-trivial eigenvalue comes twelve times (the 12 modes asked for are all
+// of it), through the program.
+TEST(ModesStage, TheLogGivesTheMethodTheWholeNullSpaceAndTheCheck) {
+  struct Case {
+    const char* id;
+    int zeros;
+    bool repeated;
+  } cases[] = {{"3mht", 186, false}, {"copy", 72, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    AnmDir d;
+    d.list({c.id});
+    d.write("Normal_Modes.inp", kModesInput);
+    if (!c.repeated) {
+      d.params("6", "1");
+      d.node_atoms();
+      ts::copy_file(ts::data("pdb3mht_ca_p.pdb"), d.file("3mht.pdb"));
+    } else {
+      d.params("15", "1");
+      std::vector<std::vector<double>> nodes;
+      const auto piece = cube(76, 24.0, 9);
+      for (int k = 0; k < 12; ++k)
+        for (const auto& n : piece) nodes.push_back({n[0] + 100.0 * k, n[1], n[2]});
+      d.write("copy.xyz", anmtest::xyz(nodes));
+    }
+    const auto r = d.run();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string log = d.read(std::string(c.id) + "_Modes.log");
+    const std::string zeros = std::to_string(c.zeros);
+    for (const std::string& line :
+         {std::string("The method of the solution : shift-invert Lanczos on the sparse LDL' "
+                      "factorisation\n"),
+          "The dimension of the null space (zero modes) : " + zeros + "\n",
+          std::string("The spectrum check : passed, "),
+          std::string("The number of non-trivial modes found : 12\n")}) {
+      EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+      EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(log.find(" by the inertia count, all found"), std::string::npos) << log;
+    // The zero block of the table is the whole null space.
+    EXPECT_NE(d.read(std::string(c.id) + "_Modes.dat").find("(" + zeros + " zero, 12 non-trivial)"),
+              std::string::npos);
+    if (c.repeated) {
+      const auto value = [&](const std::string& label) {
+        const std::size_t at = log.find(label);
+        return at == std::string::npos ? 0.0 : std::stod(log.substr(at + label.size(), 23));
+      };
+      const double lowest = value("The lowest non-trivial eigenvalue  : ");
+      const double highest = value("The highest eigenvalue written     : ");
+      EXPECT_GT(lowest, 0.0) << log;
+      EXPECT_NEAR(highest, lowest, 1e-10 * lowest) << log;
+    }
+  }
+}
+
 TEST(ModesStage, ModesThatCannotBeFoundLeaveAMessageAndNoTables) {
   // Nearly all modes of a network too large for a dense solution.
   AnmDir d;

@@ -1,0 +1,110 @@
+// The count that proves a sparse solution complete, and what finds the
+// modes it shows missing.
+//
+// After a solution, the number of eigenvalues of H below a shift sigma is
+// counted by the inertia of a factorisation of H - sigma I
+// (modes/Inertia.hpp): at the zero tolerance it is the dimension of the null
+// space (floppy motions included); just above the highest eigenvalue
+// returned it must equal the number of modes found below that shift.  When
+// a count exceeds what was found, the found vectors are deflated (projected
+// out) and the missing ones solved for, until the two agree: a Lanczos
+// method may return a repeated eigenvalue fewer times than it occurs, and
+// never says so.
+#pragma once
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/Progress.hpp"
+#include "modes/ANM_Modes.hpp"
+#include "modes/Block_Hessian.hpp"
+#include "modes/Inertia.hpp"
+#include "modes/Pair_Hessian.hpp"
+#include "modes/Rigid_Basis.hpp"
+#include "network/Nodes.hpp"
+
+namespace modes {
+
+struct Mode {
+  double value;
+  Vector vector;
+};
+
+double rayleigh(const PairHessian& h, const Vector& v);
+
+// A factorisation's solve one vector at a time, as ShiftInvert takes it.
+struct SolveOne {
+  const ShiftedFactor& f;
+  Vector solve(const Vector& v) const {
+    Matrix m = v;
+    f.solve(m);
+    return m.col(0);
+  }
+};
+
+// The projector off the rigid-body motions and off further orthonormal
+// vectors q (the modes found so far): v <- v - N N'v - Q Q'v.
+class Deflation {
+ public:
+  explicit Deflation(const RigidBasis& rigid) : rigid_(rigid) {}
+  void project(double* v) const;
+  Eigen::Index dimension() const { return rigid_.dimension() + q_.cols(); }
+  // Adds the vectors (columns), orthonormalised against the rigid-body
+  // motions and the vectors already held.
+  void add(const Matrix& v);
+
+ private:
+  const RigidBasis& rigid_;
+  Matrix q_;
+};
+
+// The estimate of a factorisation of the Hessian of the network, from the
+// analysis of its node graph (each node a 3 x 3 block).
+struct FactorEstimate {
+  double flops = 0.0;
+  double bytes = 0.0;
+};
+FactorEstimate estimate_factor(const std::vector<int64_t>& start,
+                               const std::vector<int32_t>& index);
+
+// A quick lower estimate of the factorisation's operations from the
+// network's shape, for large networks before any analysis: the nodes in the
+// slab across the middle of the longest side of the bounding box, as wide
+// as the longest spring, form a separator whose dense front alone costs
+// (3 s)^3 / 3 operations for s nodes.
+double separator_flops(const network::NodeView& nodes, const std::vector<int64_t>& start,
+                       const std::vector<int32_t>& index);
+
+// The factorisation of the Hessian (its lower triangle, from the blocks),
+// analysed, not yet factorised.
+std::unique_ptr<ShiftedFactor> hessian_factor(const BlockHessian& h);
+
+// The floppy motions: `count` orthonormal vectors of the null space of H
+// beyond the rigid-body motions, by subspace iteration with `f` factorised
+// at the zero tolerance (their eigenvalues, below it, map to the largest
+// magnitudes of its inverse); eigenvalues the Rayleigh quotients.  Throws
+// std::runtime_error when fewer than `count` come below `zero_limit`.
+std::vector<Mode> floppy_modes(const ShiftedFactor& f, const PairHessian& h,
+                               const RigidBasis& rigid, Eigen::Index count, double zero_limit);
+
+// Finds `wanted` modes of H off the span of `deflation` (Rayleigh quotients
+// as eigenvalues), counting its operator products into `products`.
+using Finder = std::function<std::vector<Mode>(const Deflation& deflation, Eigen::Index wanted,
+                                               int64_t& products)>;
+
+// Completes the modes `zero` (the null space found) and `nonzero` (the
+// non-trivial modes found off it) so that every eigenvalue below the shift
+// sigma just above the `wanted`-th non-trivial one is among them, by the
+// count of `f` factorised at sigma and shift-invert Lanczos passes on it
+// for the missing ones (a missing zero mode joins `zero`).  Fills the
+// check's report; throws std::runtime_error when passes stop finding what
+// the count shows.
+void complete_spectrum(ShiftedFactor& f, const PairHessian& h, const RigidBasis& rigid,
+                       std::vector<Mode>& zero, std::vector<Mode>& nonzero,
+                       Eigen::Index wanted, double zero_limit, SpectrumCheck& check);
+
+}  // namespace modes
