@@ -129,7 +129,9 @@ ModeSet gnm_modes(const std::vector<double>& x, const std::vector<double>& y,
     }
     wanted = std::min<Eigen::Index>(rank, nontrivial + static_cast<Eigen::Index>(floppy.size()));
   }
-  return finish(zero, nonzero, n, 1, nontrivial);
+  // The zero modes in piece order, then any floppy ones: their values are
+  // rounding noise around 0, no order.
+  return finish(zero, nonzero, n, 1, nontrivial, true);
 }
 
 SolutionCost gnm_solution_cost(int64_t nodes, int64_t entries, int32_t nontrivial,

@@ -49,9 +49,9 @@ void fix_sign(double* v, Eigen::Index size) {
 }
 
 ModeSet finish(std::vector<Mode>& zero, std::vector<Mode>& nonzero, int32_t nodes,
-               int32_t per_node, int32_t nontrivial) {
+               int32_t per_node, int32_t nontrivial, bool zero_in_order) {
   auto by_value = [](const Mode& a, const Mode& b) { return a.value < b.value; };
-  std::stable_sort(zero.begin(), zero.end(), by_value);
+  if (!zero_in_order) std::stable_sort(zero.begin(), zero.end(), by_value);
   std::stable_sort(nonzero.begin(), nonzero.end(), by_value);
   if (nonzero.size() > static_cast<std::size_t>(nontrivial)) nonzero.resize(nontrivial);
   ModeSet set;

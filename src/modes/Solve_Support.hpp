@@ -38,9 +38,10 @@ struct Mode {
 };
 
 // The mode set of `nodes` nodes with `per_node` values each: the zero modes
-// then at most `nontrivial` others, each list ascending by value (stably),
-// every vector normalised and its sign fixed.
+// (ascending by value, stably, unless `zero_in_order`: as given) then at
+// most `nontrivial` others ascending by value (stably), every vector
+// normalised and its sign fixed.
 ModeSet finish(std::vector<Mode>& zero, std::vector<Mode>& nonzero, int32_t nodes,
-               int32_t per_node, int32_t nontrivial);
+               int32_t per_node, int32_t nontrivial, bool zero_in_order = false);
 
 }  // namespace modes
