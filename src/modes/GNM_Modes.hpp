@@ -19,8 +19,10 @@ namespace modes {
 // matrix of the nodes and their contact list (as network_modes takes them),
 // springs gamma * w[i] * w[j] rounded to a 4-byte real.  The mode set has
 // per_node 1.  `options`: the method (automatic, dense or krylov; the
-// factorisations are the anisotropic solver's only), dense_limit (nodes),
-// subspace and threads as for network_modes.  Throws as network_modes does,
+// factorisations are the anisotropic solver's only), dense_limit (the
+// automatic choice solves networks of at most dense_limit / 3 nodes densely,
+// the node count of the anisotropic solver's limit), subspace and threads as
+// for network_modes.  Throws as network_modes does,
 // std::invalid_argument for a factorisation method too.
 ModeSet gnm_modes(const std::vector<double>& x, const std::vector<double>& y,
                   const std::vector<double>& z, const std::vector<int64_t>& start,

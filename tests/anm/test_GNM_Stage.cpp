@@ -211,7 +211,7 @@ TEST(GnmStage, ModesThatCannotBeFoundLeaveAMessageAndOnlyTheLog) {
   EXPECT_FALSE(d.has("many_Nodes.dat"));
 }
 
-// A network solved by Lanczos iterations (above the 900 nodes of the dense
+// A network solved by Lanczos iterations (above the 300 nodes of the dense
 // solutions), its tables laid out on the worker threads: the same bytes on
 // any number of threads.
 TEST(GnmStage, EveryOutputIsTheSameOnAnyNumberOfThreads) {

@@ -160,6 +160,35 @@ TEST(GnmModes, EveryConnectedPieceHasOneZeroModeConstantOverIt) {
   }
 }
 
+// Networks of one, two and three nodes, whose modes are known: a lone node,
+// a pair (the highest value of a pair's matrix is its Gershgorin bound), a
+// line of three (values 0, 1 and 3); each vector with the sign rule.
+TEST(GnmModes, TheSmallestNetworksHaveTheirKnownModes) {
+  const double r = 1.0 / std::sqrt(2.0), t = 1.0 / std::sqrt(3.0), s6 = 1.0 / std::sqrt(6.0);
+  const struct {
+    const char* name;
+    std::vector<double> x;
+    std::vector<double> values;
+    std::vector<double> vectors;
+  } cases[] = {
+      {"one node", {0.0}, {0.0}, {1.0}},
+      {"a pair", {0.0, 3.0}, {0.0, 2.0}, {r, r, r, -r}},
+      {"a line of three", {0.0, 3.0, 6.0}, {0.0, 1.0, 3.0}, {t, t, t, r, 0.0, -r, -s6, 2 * s6, -s6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Nodes n;
+    for (const double x : c.x) n.add(x, 0.0, 0.0);
+    for (const auto method : kMethods) {
+      const modes::ModeSet m = solve(n, 4.0f, 5, method);
+      ASSERT_EQ(m.zero_count, 1);
+      ASSERT_EQ(m.values.size(), c.values.size());
+      for (std::size_t i = 0; i < c.values.size(); ++i) EXPECT_NEAR(m.values[i], c.values[i], 1e-14);
+      for (std::size_t i = 0; i < c.vectors.size(); ++i) EXPECT_NEAR(m.vectors[i], c.vectors[i], 1e-14);
+    }
+  }
+}
+
 TEST(GnmModes, ProductsSharedAmongThreadsAreTheProductsOfOneThread) {
   const Nodes n = random_nodes(3000, 69.0, 4);
   const network::Contacts c = contacts_of(n, 10.0f);
