@@ -11,6 +11,7 @@
 # (default 1800) seconds.
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 shift
 python=/usr/bin/python3
 limit=${PRODY_SECONDS:-1800}
@@ -18,16 +19,7 @@ for n in "$@"; do
   work=$(mktemp -d)
   (
     cd "$work"
-    "$python" - "$n" <<'PY'
-import random, sys
-n = int(sys.argv[1])
-random.seed(n)
-side = (110.0 * n) ** (1 / 3)
-with open('rand.xyz', 'w') as f:
-    f.write('%d\n' % n)
-    for _ in range(n):
-        f.write('%12.3f%12.3f%12.3f\n' % tuple(random.uniform(0, side) for _ in range(3)))
-PY
+    "$python" "$here/random_nodes.py" "$n"
     printf 'rand\n====\n' > PDBList.inp
     printf '0.1\n1.0\n' > runANM.inp
     printf 'GNM cutoff distance (Angstrom)\n10.0\nNumber of non-trivial GNM modes\n20\n' > GNM_Modes.inp
