@@ -24,8 +24,8 @@ std::vector<double> cross_correlations(const ModeSet& m) {
       for (std::size_t k = 0; k < d; ++k) a[i * width + c * d + k] = v[i * d + k] * scale;
   }
   auto dot = [&](std::size_t i, std::size_t j) {
-    const double* p = &a[i * width];
-    const double* q = &a[j * width];
+    const double* p = a.data() + i * width;  // `a` is empty without non-trivial modes
+    const double* q = a.data() + j * width;
     double s = 0.0;
     for (std::size_t k = 0; k < width; ++k) s += p[k] * q[k];
     return s;

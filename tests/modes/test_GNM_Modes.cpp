@@ -261,6 +261,13 @@ TEST(Correlations, AreTheNormalisedCovarianceOfTheModesOnAnyNumberOfThreads) {
         ASSERT_EQ(first[i * nodes + j], first[j * nodes + i]) << i << " " << j;
       }
   }
+  // Without non-trivial modes no node moves: every correlation is 0.
+  Nodes two;
+  two.add(0.0, 0.0, 0.0);
+  two.add(50.0, 0.0, 0.0);
+  const modes::ModeSet still = solve(two, 10.0f, 3, modes::Factorisation::automatic);
+  ASSERT_EQ(still.values.size(), 2u);
+  EXPECT_EQ(modes::cross_correlations(still), std::vector<double>(4, 0.0));
 }
 
 }  // namespace
