@@ -65,37 +65,47 @@ bool contains(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-TEST(GnmPeers, ProDysGnmCrossCorrelationsAndFluctuationsOf1ubi) {
+// 1UBI (76 nodes, solved densely) and 1TII (712 nodes in 7 chains, by
+// Lanczos iterations; the peer's nodes put in this run's order, by chain).
+// The ANM correlations differ from the peer's by up to 5e-7: the structure
+// library reads coordinates as 4-byte reals, ProDy as 8-byte ones.
+TEST(GnmPeers, ProDysGnmCrossCorrelationsAndFluctuations) {
   const std::string python = ts::python_with("prody");
   if (python.empty()) GTEST_SKIP() << "ProDy is not installed (no python3 imports prody)";
   AnmDir d;
   ubiquitin(d, true);
+  d.list({"1ubi", "1tii"});
+  ts::copy_file(ts::data("pdb1tii_ca.pdb"), d.file("1tii.pdb"));
   const auto r = d.run();
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   d.write("check.py", R"(
 import numpy as np, prody
 prody.confProDy(verbosity='none')
-atoms = prody.parsePDB('1ubi.pdb')
-gnm = prody.GNM('1ubi')
-gnm.buildKirchhoff(atoms, cutoff=10.0)
-gnm.calcModes(20)
-m = np.loadtxt('1ubi_GNM_Modes.dat')
-values, vectors = m[0], m[1:]
-assert values.shape == (21,) and vectors.shape == (76, 21), m.shape
-assert abs(values[0]) < 1e-12
-assert np.abs(values[1:] / gnm.getEigvals() - 1).max() <= 1e-6, (values[1:], gnm.getEigvals())
-overlap = np.abs((vectors[:, 1:] * gnm.getArray()).sum(axis=0))
-assert overlap.min() >= 0.9999, overlap
-f = np.loadtxt('1ubi_GNM_Fluctuations.dat')
-assert np.abs(f[:, 1] / prody.calcSqFlucts(gnm) - 1).max() <= 1e-6
-c = np.loadtxt('1ubi_GNM_Correlations.dat')
-assert np.abs(c - prody.calcCrossCorr(gnm)).max() <= 1e-6
-anm = prody.ANM('1ubi')
-anm.buildHessian(atoms, cutoff=15.0)
-anm.calcModes(20)
-c = np.loadtxt('1ubi_Correlations.dat')
-assert c.shape == (76, 76)
-assert np.abs(c - prody.calcCrossCorr(anm)).max() <= 1e-6, np.abs(c - prody.calcCrossCorr(anm)).max()
+for id, n in (('1ubi', 76), ('1tii', 712)):
+    atoms = prody.parsePDB(id + '.pdb')
+    rows = [l.split() for l in open(id + '_Nodes.dat') if not l.startswith('#')]
+    place = {(a.getChid(), a.getResnum()): i for i, a in enumerate(atoms)}
+    coords = atoms.getCoords()[[place[(row[2], int(row[4]))] for row in rows]]
+    gnm = prody.GNM(id)
+    gnm.buildKirchhoff(coords, cutoff=10.0)
+    gnm.calcModes(20)
+    m = np.loadtxt(id + '_GNM_Modes.dat')
+    values, vectors = m[0], m[1:]
+    assert values.shape == (21,) and vectors.shape == (n, 21), m.shape
+    assert abs(values[0]) < 1e-12
+    assert np.abs(values[1:] / gnm.getEigvals() - 1).max() <= 1e-6, (values[1:], gnm.getEigvals())
+    overlap = np.abs((vectors[:, 1:] * gnm.getArray()).sum(axis=0))
+    assert overlap.min() >= 0.9999, overlap
+    f = np.loadtxt(id + '_GNM_Fluctuations.dat')
+    assert np.abs(f[:, 1] / prody.calcSqFlucts(gnm) - 1).max() <= 1e-6
+    c = np.loadtxt(id + '_GNM_Correlations.dat')
+    assert np.abs(c - prody.calcCrossCorr(gnm)).max() <= 1e-6
+    anm = prody.ANM(id)
+    anm.buildHessian(coords, cutoff=15.0)
+    anm.calcModes(20)
+    c = np.loadtxt(id + '_Correlations.dat')
+    assert c.shape == (n, n)
+    assert np.abs(c - prody.calcCrossCorr(anm)).max() <= 1e-6, np.abs(c - prody.calcCrossCorr(anm)).max()
 print('same as ProDy')
 )");
   const auto p = ts::shell_in(d.path(), python + " check.py", 300);
