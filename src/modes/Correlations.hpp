@@ -5,7 +5,6 @@
 // sqrt(C(j, j))), 0 where a node does not move in the modes.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "modes/ANM_Modes.hpp"
@@ -13,9 +12,10 @@
 namespace modes {
 
 // The node_count x node_count correlations of the non-trivial modes of `m`,
-// row by row (element (i, j) at i * node_count + j), computed by rows on the
-// worker threads; symmetric to the bit and the same on any number of
-// threads.  The caller bounds node_count: the matrix holds its square.
+// row by row (element (i, j) at i * node_count + j): each element above the
+// diagonal formed once (on the worker threads) and mirrored; the same on any
+// number of threads.  The caller bounds node_count: the matrix holds its
+// square.
 std::vector<double> cross_correlations(const ModeSet& m);
 
 }  // namespace modes
