@@ -19,31 +19,13 @@
 #include <vector>
 
 #include "modes/ANM_Modes.hpp"
-#include "network/Contacts.hpp"
-#include "network/Nodes.hpp"
+#include "random_network.hpp"
 
 namespace {
 
-struct Network {
-  network::Nodes nodes;
-  network::Contacts contacts;
-};
+using bench::Network;
 
-const Network& network_of(int32_t n) {
-  static std::vector<std::pair<int32_t, Network>> cache;
-  for (const auto& [size, net] : cache)
-    if (size == n) return net;
-  Network net;
-  std::mt19937_64 gen(static_cast<uint64_t>(n));
-  std::uniform_real_distribution<double> u(0.0, std::cbrt(110.0 * n));
-  for (int32_t i = 0; i < n; ++i) {
-    const double x = u(gen), y = u(gen), z = u(gen);
-    net.nodes.add(x, y, z);
-  }
-  network::find_contacts(net.nodes, network::cutoff_squared(15.0f), net.contacts);
-  cache.emplace_back(n, std::move(net));
-  return cache.back().second;
-}
+const Network& network_of(int32_t n) { return bench::network_of(n, 15.0f); }
 
 void solve(benchmark::State& state, modes::Factorisation method) {
   const Network& net = network_of(static_cast<int32_t>(state.range(0)));

@@ -8,22 +8,14 @@
 # calcModes(20) time, and their ratio.
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 shift
 python=/usr/bin/python3
 for n in "$@"; do
   work=$(mktemp -d)
   (
     cd "$work"
-    "$python" - "$n" <<'PY'
-import random, sys
-n = int(sys.argv[1])
-random.seed(n)
-side = (110.0 * n) ** (1 / 3)
-with open('rand.xyz', 'w') as f:
-    f.write('%d\n' % n)
-    for _ in range(n):
-        f.write('%12.3f%12.3f%12.3f\n' % tuple(random.uniform(0, side) for _ in range(3)))
-PY
+    "$python" "$here/random_nodes.py" "$n"
     printf 'rand\n====\n' > PDBList.inp
     printf '15.0\n1.0\n' > runANM.inp
     printf 'Number of non-trivial modes\n20\nNumber of mode movies\n3\nMovie amplitude (Angstrom)\n2.0\nMovie frames\n20\n' > Normal_Modes.inp

@@ -48,11 +48,12 @@ void anm_hessian_generator() {
   // The optional parameter files, each read once when it exists: the
   // spherical perturbation's presence is tested again for every identifier
   // (one that appears during the batch is read then), the drawing's and the
-  // modes' only here.
+  // two modes stages' only here.
   std::optional<Perturbation> perturbation;
   if (rec::exists(kPerturbationFile)) perturbation = read_perturbation();
   if (rec::exists(kDrawingFile)) p.drawing = read_drawing();
   if (modes::stage_requested()) p.modes = modes::read_parameters();
+  if (modes::gnm_stage_requested()) p.gnm = modes::read_gnm_parameters();
   p.selections = pdb::read_selection_list();
   pdb::warn_unused_selections(p.selections, ids);
 

@@ -23,7 +23,8 @@ constexpr double kLeft = 80.0, kRight = 860.0, kTop = 60.0, kBottom = 440.0;
 }  // namespace
 
 void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,
-                            const std::vector<double>& msf, const std::vector<NodeLabel>* labels) {
+                            const std::vector<double>& msf, const std::vector<NodeLabel>* labels,
+                            std::string_view title) {
   const std::size_t n = msf.size();
   std::vector<double> b;
   if (labels) {
@@ -57,9 +58,9 @@ void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,
   out.write("(A)", {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"900\" height=\"500\" "
                     "viewBox=\"0 0 900 500\" font-family=\"sans-serif\" font-size=\"13\">"});
   out.write("(A)", {"<rect width=\"900\" height=\"500\" fill=\"white\"/>"});
-  out.write("(3A,I0,A)", {"<text x=\"470\" y=\"30\" text-anchor=\"middle\" font-size=\"16\">"
-                          "Mean-square fluctuations of [", rec::trim(pdb_id), "], ",
-                          static_cast<int64_t>(n), " nodes</text>"});
+  out.write("(5A,I0,A)", {"<text x=\"470\" y=\"30\" text-anchor=\"middle\" font-size=\"16\">",
+                          title, " of [", rec::trim(pdb_id), "], ", static_cast<int64_t>(n),
+                          " nodes</text>"});
   // A line from (x1, y1) to (x2, y2), each F0.2.
   static const rec::Format kLine("(A,F0.2,A,F0.2,A,F0.2,A,F0.2,A)");
   // A text at (x, y), each F0.2.

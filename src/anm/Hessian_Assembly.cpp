@@ -183,6 +183,7 @@ void remove_earlier_outputs(const names::Identifier& id) {
        {"_Hessian.log", "_Hessian XYZ.log", "_Coordinates check.dat", "_network.py"})
     rec::remove_output(id.file(suffix));
   modes::remove_outputs(id);
+  modes::remove_gnm_outputs(id);
 }
 
 void report_no_nodes(std::string_view pdb_id, rec::OutFile& log) {

@@ -24,15 +24,14 @@
 
 namespace modes {
 
-namespace {
-
 using rec::int_text;
 
-// A record on the console and the same in the log.
 void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items) {
   rec::OutFile::console().write(layout, items);
   log.write(layout, items);
 }
+
+namespace {
 
 // The check of the solution's spectrum, in one line.
 void report_check(rec::OutFile& log, const SpectrumCheck& c) {
@@ -74,6 +73,30 @@ void report_progress(const names::Identifier& id, const ModeSet& m, double secon
 
 }  // namespace
 
+void report_modes(rec::OutFile& log, const ModeSet& m, int32_t wanted) {
+  const int32_t found = static_cast<int32_t>(m.values.size()) - m.zero_count;
+  echo(log, "(A,I0)", {"The number of non-trivial modes found : ", found});
+  if (found < wanted)
+    echo(log, "(A,I0,A)", {"Warning! The network has only ", found, " non-trivial modes."});
+  if (found > 0) {
+    echo(log, "(A,E22.15)", {"The lowest non-trivial eigenvalue  : ", m.values[m.zero_count]});
+    echo(log, "(A,E22.15)", {"The highest eigenvalue written     : ", m.values.back()});
+  }
+}
+
+void report_b_factor_correlation(rec::OutFile& log, const ModeSet& m,
+                                 const std::vector<double>& msf,
+                                 const std::vector<NodeLabel>* labels) {
+  if (!labels) return;
+  std::vector<double> b(labels->size());
+  for (std::size_t k = 0; k < b.size(); ++k) b[k] = (*labels)[k].b_factor;
+  double r = 0.0;
+  if (static_cast<int32_t>(m.values.size()) > m.zero_count && correlation(msf, b, r))
+    echo(log, "(A,F8.4)", {"The correlation of fluctuations and B-factors : ", r});
+  else
+    echo(log, "(A)", {"The correlation of fluctuations and B-factors : not defined"});
+}
+
 void append_field(std::string& line, const rec::Format& f, rec::Item item) {
   const std::size_t first = line.size();
   rec::format_to(line, f, {item});
@@ -82,9 +105,14 @@ void append_field(std::string& line, const rec::Format& f, rec::Item item) {
 
 std::vector<double> fluctuations(const ModeSet& m) {
   const auto n = static_cast<std::size_t>(m.node_count);
+  const auto d = static_cast<std::size_t>(m.per_node);
   std::vector<double> msf(n, 0.0);
   for (std::size_t c = static_cast<std::size_t>(m.zero_count); c < m.values.size(); ++c) {
-    const double* v = &m.vectors[c * 3 * n];
+    const double* v = &m.vectors[c * d * n];
+    if (d == 1) {
+      for (std::size_t i = 0; i < n; ++i) msf[i] += v[i] * v[i] / m.values[c];
+      continue;
+    }
     for (std::size_t i = 0; i < n; ++i)
       msf[i] += ((v[3 * i] * v[3 * i] + v[3 * i + 1] * v[3 * i + 1]) + v[3 * i + 2] * v[3 * i + 2]) /
                 m.values[c];
@@ -115,14 +143,17 @@ bool correlation(const std::vector<double>& a, const std::vector<double>& b, dou
 
 void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet& m) {
   const std::size_t count = m.values.size();
-  const std::size_t size = 3 * static_cast<std::size_t>(m.node_count);
+  const std::size_t size = static_cast<std::size_t>(m.per_node) * static_cast<std::size_t>(m.node_count);
+  const bool gnm = m.per_node == 1;
   rec::OutFile out(name);
-  out.write("(3A,I0,A,I0,A,I0,A,I0,A)",
-            {"# Normal modes of [", rec::trim(pdb_id), "]: ", static_cast<int64_t>(count),
-             " modes (", m.zero_count, " zero, ", static_cast<int64_t>(count) - m.zero_count,
-             " non-trivial) of ", m.node_count, " nodes"});
+  out.write("(5A,I0,A,I0,A,I0,A,I0,A)",
+            {"# ", gnm ? "GNM modes" : "Normal modes", " of [", rec::trim(pdb_id), "]: ",
+             static_cast<int64_t>(count), " modes (", m.zero_count, " zero, ",
+             static_cast<int64_t>(count) - m.zero_count, " non-trivial) of ", m.node_count,
+             " nodes"});
   out.write("(A)", {"# Column j is mode j. First row: the eigenvalues, ascending. Then one row"});
-  out.write("(A)", {"# per coordinate: x, y, z of node 1, then of node 2, ... (unit vectors)."});
+  out.write("(A)", {gnm ? "# per node: node 1, then node 2, ... (unit vectors)."
+                        : "# per coordinate: x, y, z of node 1, then of node 2, ... (unit vectors)."});
   // Every value 1x,E22.15: field j in columns 23(j-1)+2 .. 23j.  The rows
   // are laid out in chunks on the worker threads and written in order.
   static const rec::Format kValue("(1x,E22.15)");
@@ -174,25 +205,9 @@ double memory_limit() {
   return limit;
 }
 
-namespace {
-
-std::string gigabytes(double bytes) {
-  return std::string(rec::trim(rec::format(rec::layout("(F0.1)"), {bytes / 1e9})));
-}
-
-// Why the outputs of the stage would pass their bounds before anything is
-// solved: the size of the movies, the columns of the node table.
-std::string output_problem(const StageParameters& p, const std::vector<double>& x,
-                           const std::vector<double>& y, const std::vector<double>& z,
-                           const std::vector<NodeLabel>* labels) {
+std::string node_table_problem(const std::vector<double>& x, const std::vector<double>& y,
+                               const std::vector<double>& z, const std::vector<NodeLabel>* labels) {
   const auto n = static_cast<int64_t>(x.size());
-  const int64_t records = static_cast<int64_t>(p.movies) * p.frames * (n + 2);
-  if (records > kMaxMovieRecords)
-    return rec::join({"its ", int_text(p.movies), " mode movies of ", int_text(p.frames),
-                      " frames would hold ", int_text(records), " records (about ",
-                      gigabytes(81.0 * static_cast<double>(records)), " GB), more than ",
-                      int_text(kMaxMovieRecords), ": ask fewer movies or frames in [",
-                      kParameterFile, "]"});
   // The node table: F10.3 for structure nodes, F15.6 for a node file.
   const int32_t w = labels ? 10 : 15, d = labels ? 3 : 6;
   for (int64_t k = 0; k < n; ++k) {
@@ -207,6 +222,47 @@ std::string output_problem(const StageParameters& p, const std::vector<double>& 
   return {};
 }
 
+std::string gigabytes(double bytes) {
+  return std::string(rec::trim(rec::format(rec::layout("(F0.1)"), {bytes / 1e9})));
+}
+
+std::string memory_problem(int32_t modes, int64_t nodes, double bytes) {
+  const double limit = memory_limit();
+  if (!(bytes > limit)) return {};
+  return rec::join({"the solution of ", int_text(modes), " modes of ", int_text(nodes),
+                    " nodes needs about ", gigabytes(bytes), " GB of memory, more than the ",
+                    gigabytes(limit), " GB this run may use: ask for fewer modes"});
+}
+
+void announce_long_solution(rec::OutFile& log, std::string_view what, const names::Identifier& id,
+                            const SolutionCost& cost, int64_t values) {
+  if (!(cost.operations > kLongSolution)) return;
+  echo(log, "(5A,I0,A,I0,A,I0,3A)",
+       {"Note: the ", what, " of [", id.padded(), "] need a Lanczos basis of ", cost.basis,
+        " vectors of ", values, " values and about ",
+        static_cast<int64_t>(std::ceil(cost.operations / 1e9)),
+        " billion operations per restart (about ", gigabytes(cost.bytes),
+        " GB): the solution may take minutes"});
+}
+
+namespace {
+
+// Why the outputs of the stage would pass their bounds before anything is
+// solved: the size of the movies, the columns of the node table.
+std::string output_problem(const StageParameters& p, const std::vector<double>& x,
+                           const std::vector<double>& y, const std::vector<double>& z,
+                           const std::vector<NodeLabel>* labels) {
+  const auto n = static_cast<int64_t>(x.size());
+  const int64_t records = static_cast<int64_t>(p.movies) * p.frames * (n + 2);
+  if (records > kMaxMovieRecords)
+    return rec::join({"its ", int_text(p.movies), " mode movies of ", int_text(p.frames),
+                      " frames would hold ", int_text(records), " records (about ",
+                      gigabytes(81.0 * static_cast<double>(records)), " GB), more than ",
+                      int_text(kMaxMovieRecords), ": ask fewer movies or frames in [",
+                      kParameterFile, "]"});
+  return node_table_problem(x, y, z, labels);
+}
+
 }  // namespace
 
 Solution prepare_stage(const StageParameters& p, const std::vector<double>& x,
@@ -218,12 +274,7 @@ Solution prepare_stage(const StageParameters& p, const std::vector<double>& x,
   const auto n = static_cast<int64_t>(x.size());
   s.failure = output_problem(s.parameters, x, y, z, labels);
   s.cost = solution_cost(n, entries, s.parameters.modes);
-  const double limit = memory_limit();
-  if (s.failure.empty() && s.cost.bytes > limit)
-    s.failure = rec::join({"the solution of ", int_text(s.parameters.modes), " modes of ",
-                           int_text(n), " nodes needs about ", gigabytes(s.cost.bytes),
-                           " GB of memory, more than the ", gigabytes(limit),
-                           " GB this run may use: ask for fewer modes"});
+  if (s.failure.empty()) s.failure = memory_problem(s.parameters.modes, n, s.cost.bytes);
   s.solved = !s.failure.empty();
   return s;
 }
@@ -235,18 +286,25 @@ void solve_stage(Solution& s, const std::vector<double>& x, const std::vector<do
   if (s.solved) return;
   s.solved = true;
   const progress::Clock clock;
-  try {
-    // The factorisation of the spectrum check within a quarter of the
-    // memory the run may use.
-    SolveOptions options;
-    options.check_bytes = std::min(options.check_bytes, 0.25 * memory_limit());
+  // The factorisation of the spectrum check within a quarter of the memory
+  // the run may use.
+  SolveOptions options;
+  options.check_bytes = std::min(options.check_bytes, 0.25 * memory_limit());
+  s.failure = solution_failure([&] {
     s.modes = network_modes(x, y, z, start, index, w, force_constant, s.parameters.modes, options);
-    s.seconds = clock.seconds();
+  });
+  s.seconds = clock.seconds();
+}
+
+std::string solution_failure(const std::function<void()>& solve) {
+  try {
+    solve();
   } catch (const std::bad_alloc&) {
-    s.failure = "not enough memory";
+    return "not enough memory";
   } catch (const std::exception& e) {
-    s.failure = e.what();
+    return e.what();
   }
+  return {};
 }
 
 bool solves_beside(const Solution& solution, int64_t entries) {
@@ -256,7 +314,7 @@ bool solves_beside(const Solution& solution, int64_t entries) {
 
 void remove_outputs(const names::Identifier& id) {
   for (const char* suffix : {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat", "_Fluctuations.svg",
-                             "_Modes.nmd", "_Modes.log"})
+                             "_Correlations.dat", "_Correlations.svg", "_Modes.nmd", "_Modes.log"})
     rec::remove_output(id.file(suffix));
   // The movies ID_ModeN.pdb and ID_ModeN.pml of every mode number N.
   const std::string prefix = id.file("_Mode");
@@ -285,13 +343,7 @@ bool modes_stage(const names::Identifier& id, const StageParameters& p,
   rec::OutFile log(id.file("_Modes.log"));
   echo(log, "(A)", {"Start computing the normal modes . . . . . .  "});
   if (!solution.solved) {
-    if (solution.cost.operations > kLongSolution)
-      echo(log, "(3A,I0,A,I0,A,I0,3A)",
-           {"Note: the modes of [", id.padded(), "] need a Lanczos basis of ", solution.cost.basis,
-            " vectors of ", 3 * static_cast<int64_t>(x.size()), " values and about ",
-            static_cast<int64_t>(std::ceil(solution.cost.operations / 1e9)),
-            " billion operations per restart (about ", gigabytes(solution.cost.bytes),
-            " GB): the solution may take minutes"});
+    announce_long_solution(log, "modes", id, solution.cost, 3 * static_cast<int64_t>(x.size()));
     solve_stage(solution, x, y, z, w, start, index, force_constant);
   }
   const ModeSet& m = solution.modes;
@@ -317,30 +369,17 @@ bool modes_stage(const names::Identifier& id, const StageParameters& p,
           " zero modes, more than the 6 of one rigid body: it falls into pieces or has nodes "
           "that move freely."});
   report_check(log, m.check);
-  echo(log, "(A,I0)", {"The number of non-trivial modes found : ", found});
-  if (found < p.modes)
-    echo(log, "(A,I0,A)", {"Warning! The network has only ", found, " non-trivial modes."});
-  if (found > 0) {
-    echo(log, "(A,E22.15)", {"The lowest non-trivial eigenvalue  : ", m.values[m.zero_count]});
-    echo(log, "(A,E22.15)", {"The highest eigenvalue written     : ", m.values.back()});
-  }
+  report_modes(log, m, p.modes);
 
   const std::vector<double> msf = fluctuations(m);
-  if (labels) {
-    std::vector<double> b(labels->size());
-    for (std::size_t k = 0; k < b.size(); ++k) b[k] = (*labels)[k].b_factor;
-    double r = 0.0;
-    if (found > 0 && correlation(msf, b, r))
-      echo(log, "(A,F8.4)", {"The correlation of fluctuations and B-factors : ", r});
-    else
-      echo(log, "(A)", {"The correlation of fluctuations and B-factors : not defined"});
-  }
+  report_b_factor_correlation(log, m, msf, labels);
 
   const progress::Clock writing;
   write_modes(id.file("_Modes.dat"), id.padded(), m);
   write_nodes(id.file("_Nodes.dat"), x, y, z, labels);
   write_fluctuations(id.file("_Fluctuations.dat"), msf, labels);
   write_fluctuation_plot(id.file("_Fluctuations.svg"), id.padded(), msf, labels);
+  write_correlation_outputs(id, "", m, labels, log);
   // The movies and the mode file, each a chunk of its own on the worker
   // threads (one after the other, in file order, on one thread); the first
   // failure, by file, stops the run once they are all done or skipped.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,20 @@ inline constexpr double kLongSolution = 5e9;
 // The memory this process may use: the machine's physical memory, or a
 // lower limit of the process (ulimit -v, -d).
 double memory_limit();
+// Why the node table of these nodes would not keep within its columns,
+// naming the first node and value at fault; empty when it does.
+std::string node_table_problem(const std::vector<double>& x, const std::vector<double>& y,
+                               const std::vector<double>& z, const std::vector<NodeLabel>* labels);
+// Why a solution of `modes` modes of `nodes` nodes that needs `bytes` at
+// its peak cannot run in the memory this process may use; empty when it can.
+std::string memory_problem(int32_t modes, int64_t nodes, double bytes);
+// For a long solution (more than kLongSolution operations a restart), the
+// note "Note: the WHAT of [ID] need a Lanczos basis of ..." on the console
+// and in `log`; `values` is the length of a basis vector.
+void announce_long_solution(rec::OutFile& log, std::string_view what, const names::Identifier& id,
+                            const SolutionCost& cost, int64_t values);
+// Bytes as gigabytes with one decimal, for messages.
+std::string gigabytes(double bytes);
 
 // Checks for the parameters `p`, before anything is solved or written, that
 // the stage's outputs keep within their bounds (the movies' size, the node
@@ -58,6 +73,9 @@ void solve_stage(Solution& solution, const std::vector<double>& x, const std::ve
                  const std::vector<double>& z, const std::vector<double>& w,
                  const std::vector<int64_t>& start, const std::vector<int32_t>& index,
                  float force_constant);
+// Runs a solution: why it failed ("not enough memory", or the message of
+// what it threw), empty when it did not.
+std::string solution_failure(const std::function<void()>& solve);
 // Should a prepared solution run beside other work (the writing of the
 // Hessian) on a network of `entries` neighbour entries?  Not when it is
 // solved already (or will not run), when its products would take threads of
@@ -96,8 +114,10 @@ std::string movie_columns_problem(const ModeSet& m, int32_t movies,
 void write_modes(const std::string& name, std::string_view pdb_id, const ModeSet& m);
 void write_fluctuations(const std::string& name, const std::vector<double>& msf,
                         const std::vector<NodeLabel>* labels);
+// The plot's title is `title` followed by " of [ID], N nodes".
 void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,
-                            const std::vector<double>& msf, const std::vector<NodeLabel>* labels);
+                            const std::vector<double>& msf, const std::vector<NodeLabel>* labels,
+                            std::string_view title = "Mean-square fluctuations");
 void write_movie(const std::string& pdb_name, const std::string& pml_name,
                  std::string_view object, const ModeSet& m, int32_t mode,
                  const std::vector<double>& x, const std::vector<double>& y,
@@ -112,6 +132,36 @@ void write_nmd(const std::string& name, std::string_view pdb_id, const ModeSet& 
 std::vector<double> fluctuations(const ModeSet& m);
 // Pearson's correlation of a and b; false when either does not vary.
 bool correlation(const std::vector<double>& a, const std::vector<double>& b, double& r);
+
+// The cross-correlations of the node fluctuations (modes/Correlations.hpp):
+// written for networks of at most this many nodes (the table holds the
+// square of the count: about 99 MB at the limit).
+inline constexpr int32_t kCorrelationNodeLimit = 3000;
+// The table id + prefix + "_Correlations.dat" and its heat map
+// id + prefix + "_Correlations.svg" from the non-trivial modes of `m`; for
+// a network above kCorrelationNodeLimit nodes, a note on the console and in
+// `log` instead.
+void write_correlation_outputs(const names::Identifier& id, std::string_view prefix,
+                               const ModeSet& m, const std::vector<NodeLabel>* labels,
+                               rec::OutFile& log);
+// The table: two comment lines, then one row per node of n fields
+// (1x,F10.7), row i column j the correlation of nodes i and j.
+void write_correlations(const std::string& name, std::string_view pdb_id, const ModeSet& m,
+                        const std::vector<double>& c);
+// The heat map of the n x n correlations `c` (see Correlation_Map.cpp).
+void write_correlation_map(const std::string& name, std::string_view pdb_id, const ModeSet& m,
+                           const std::vector<double>& c, const std::vector<NodeLabel>* labels);
+
+// A record on the console and the same in `log`.
+void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items);
+// The report of the modes found against the `wanted` non-trivial ones: how
+// many, a warning when fewer, the lowest and highest eigenvalues.
+void report_modes(rec::OutFile& log, const ModeSet& m, int32_t wanted);
+// For a structure file (`labels` not null), the correlation of the
+// fluctuations `msf` with the B-factors, or that it is not defined.
+void report_b_factor_correlation(rec::OutFile& log, const ModeSet& m,
+                                 const std::vector<double>& msf,
+                                 const std::vector<NodeLabel>* labels);
 
 // A field appended to a line being built: `f` applied to one item, without
 // the line end.

@@ -13,7 +13,7 @@ Outcome structure_pipeline(const names::Identifier& id, const Route& route,
   rec::OutFile log(id.file(route.log_suffix));
   Nodes nodes;
   const progress::Clock reading;
-  if (!route.nodes(id, log, p.modes.has_value(), nodes)) return Outcome::failed;
+  if (!route.nodes(id, log, p.modes.has_value() || p.gnm.has_value(), nodes)) return Outcome::failed;
   progress::report(reading.seconds(), {"reading [", id.padded(), "]: ",
                                        rec::int_text(static_cast<int64_t>(nodes.x.size())), " nodes"});
   const std::vector<double>&x = nodes.x, &y = nodes.y, &z = nodes.z, &w = nodes.w;
@@ -43,10 +43,21 @@ Outcome structure_pipeline(const names::Identifier& id, const Route& route,
     return Outcome::failed;
 
   if (route.draws && p.drawing) network_illustration(id, *p.drawing, x, y, z, contacts);
-  if (p.modes && !modes::modes_stage(id, *p.modes, x, y, z, w, contacts.start, contacts.index,
-                                     p.force_constant, labels, std::move(solution)))
-    return Outcome::incomplete;
-  return Outcome::complete;
+  const bool modes_written =
+      p.modes && modes::modes_stage(id, *p.modes, x, y, z, w, contacts.start, contacts.index,
+                                    p.force_constant, labels, std::move(solution));
+  bool gnm_written = true;
+  if (p.gnm) {
+    // The GNM network has a cutoff of its own: the contacts are searched
+    // again unless it is the Hessian's.
+    const double cutoff2 = network::cutoff_squared(p.gnm->cutoff);
+    Contacts own;
+    if (cutoff2 != network::cutoff_squared(p.cutoff))
+      network::find_contacts(network::NodeView(x, y, z), cutoff2, own);
+    const Contacts& c = cutoff2 != network::cutoff_squared(p.cutoff) ? own : contacts;
+    gnm_written = modes::gnm_stage(id, *p.gnm, x, y, z, w, c.start, c.index, labels, !modes_written);
+  }
+  return (p.modes && !modes_written) || !gnm_written ? Outcome::incomplete : Outcome::complete;
 }
 
 }  // namespace anm

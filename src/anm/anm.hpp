@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "anm/GNM_Stage.hpp"
 #include "anm/Modes_Stage.hpp"
 #include "common/Echo.hpp"
 #include "common/Identifier.hpp"
@@ -120,6 +121,7 @@ struct BatchParameters {
   std::optional<Drawing> drawing;               // with "Network_illustration.inp"
   std::optional<modes::StageParameters> modes;  // with "Normal_Modes.inp"
   pdb::SelectionList selections;                // "Selection.inp", empty without it
+  std::optional<modes::GnmParameters> gnm;      // with "GNM_Modes.inp"
 };
 
 // The structure pipeline ----------------------------------------------------------
@@ -166,8 +168,10 @@ Route spherical_route(const Perturbation& p, const pdb::SelectionList& selection
 // with the network statistics (hessian_assembly, which closes the log), the
 // network drawing when the route draws and the batch asks for it, then the
 // modes stage when the batch asks for it, its modes found beside the
-// writing of the Hessian where that pays (modes::solves_beside).  A new
-// stage of every structure goes here, after the Hessian.
+// writing of the Hessian where that pays (modes::solves_beside), then the
+// GNM stage when the batch asks for it (on the contacts at its own cutoff;
+// it writes the node table when the modes stage did not).  A new stage of
+// every structure goes here, after the Hessian.
 Outcome structure_pipeline(const names::Identifier& id, const Route& route,
                            const BatchParameters& p);
 

@@ -61,6 +61,7 @@
 #include "modes/Rigid_Basis.hpp"
 #include "modes/Shift_Invert.hpp"
 #include "modes/Spectrum_Check.hpp"
+#include "modes/Solve_Support.hpp"
 #include "network/Contacts.hpp"
 
 namespace modes {
@@ -69,54 +70,16 @@ namespace {
 
 using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
-// Values below this fraction of the largest diagonal element count as zero.
-constexpr double kZeroTolerance = 1e-9;
 // The shift s, as a fraction of the mean diagonal element.
 constexpr double kShift = 1e-5;
-// The largest matrix solved densely when the iterations cannot be used.
-constexpr int64_t kDenseFallbackLimit = 6000;
 // The most values the null-space vectors may hold (2 GB).
 constexpr int64_t kNullValueLimit = int64_t{1} << 28;
 // Networks of more Hessian elements (lower triangle) than this are analysed
 // by their node graph before their factorisation is laid out.
 constexpr double kDirectAnalysis = 2e7;
 
-std::string text(int64_t v) { return std::to_string(v); }
 std::string scientific(double v) {
   return std::string(rec::trim(rec::format(rec::layout("(E10.2)"), {v})));
-}
-
-void check_network(const std::vector<double>& x, const std::vector<double>& y,
-                   const std::vector<double>& z, const std::vector<int64_t>& start,
-                   const std::vector<int32_t>& index, const std::vector<double>& w,
-                   int32_t nontrivial) {
-  const std::size_t n = x.size();
-  if (y.size() != n || z.size() != n || w.size() != n || start.size() != n + 1)
-    throw std::invalid_argument("modes: coordinate, weight and contact lists differ in size");
-  if (n == 0) throw std::invalid_argument("modes: the network has no nodes");
-  if (3 * static_cast<int64_t>(n) > std::numeric_limits<int>::max() / 2)
-    throw std::invalid_argument("modes: " + text(static_cast<int64_t>(n)) + " nodes are too many");
-  if (nontrivial < 0)
-    throw std::invalid_argument("modes: a negative number of modes (" + text(nontrivial) + ")");
-  if (start[0] != 0 || start[n] != static_cast<int64_t>(index.size()))
-    throw std::invalid_argument("modes: the contact list does not match its starts");
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(x[i]) || !std::isfinite(y[i]) || !std::isfinite(z[i]) ||
-        !std::isfinite(w[i]))
-      throw std::invalid_argument("modes: node " + text(static_cast<int64_t>(i) + 1) +
-                                  " has a value that is not a finite number");
-    if (start[i + 1] < start[i])
-      throw std::invalid_argument("modes: the contact starts decrease at node " +
-                                  text(static_cast<int64_t>(i) + 1));
-    for (int64_t p = start[i]; p < start[i + 1]; ++p) {
-      const int32_t j = index[static_cast<std::size_t>(p)];
-      if (j < 0 || static_cast<std::size_t>(j) >= n || static_cast<std::size_t>(j) == i ||
-          (p > start[i] && index[static_cast<std::size_t>(p - 1)] >= j))
-        throw std::invalid_argument("modes: the neighbours of node " +
-                                    text(static_cast<int64_t>(i) + 1) +
-                                    " are not distinct other nodes in increasing order");
-    }
-  }
 }
 
 // The lower triangle of H as a sparse matrix, column by column.
@@ -143,28 +106,6 @@ Sparse lower_triangle(const BlockHessian& h) {
   return s;
 }
 
-ModeSet finish(std::vector<Mode>& zero, std::vector<Mode>& nonzero, int32_t nodes,
-               int32_t nontrivial) {
-  auto by_value = [](const Mode& a, const Mode& b) { return a.value < b.value; };
-  std::stable_sort(zero.begin(), zero.end(), by_value);
-  std::stable_sort(nonzero.begin(), nonzero.end(), by_value);
-  if (nonzero.size() > static_cast<std::size_t>(nontrivial)) nonzero.resize(nontrivial);
-  ModeSet set;
-  set.node_count = nodes;
-  set.zero_count = static_cast<int32_t>(zero.size());
-  const auto size = static_cast<std::size_t>(3) * static_cast<std::size_t>(nodes);
-  set.values.reserve(zero.size() + nonzero.size());
-  set.vectors.reserve((zero.size() + nonzero.size()) * size);
-  for (auto* list : {&zero, &nonzero})
-    for (Mode& m : *list) {
-      m.vector.normalize();
-      fix_sign(m.vector.data(), m.vector.size());
-      set.values.push_back(m.value);
-      set.vectors.insert(set.vectors.end(), m.vector.data(), m.vector.data() + size);
-    }
-  return set;
-}
-
 ModeSet dense_modes(const BlockHessian& h, int32_t nodes, int32_t nontrivial,
                     double zero_limit) {
   const Sparse lower = lower_triangle(h);
@@ -181,7 +122,7 @@ ModeSet dense_modes(const BlockHessian& h, int32_t nodes, int32_t nontrivial,
     else if (nonzero.size() < static_cast<std::size_t>(nontrivial))
       nonzero.push_back({v, solver.eigenvectors().col(c)});
   }
-  return finish(zero, nonzero, nodes, nontrivial);
+  return finish(zero, nonzero, nodes, 3, nontrivial);
 }
 
 // The method rule: shift-invert on the factorisation when its estimated
@@ -281,14 +222,6 @@ bool factored_modes(const ShiftedFactor& f, const PairHessian& h, const RigidBas
 }
 
 }  // namespace
-
-void fix_sign(double* v, std::ptrdiff_t size) {
-  std::ptrdiff_t best = 0;
-  for (std::ptrdiff_t r = 1; r < size; ++r)
-    if (std::fabs(v[r]) > std::fabs(v[best])) best = r;
-  if (v[best] < 0.0)
-    for (std::ptrdiff_t r = 0; r < size; ++r) v[r] = 0.0 - v[r];
-}
 
 
 SolutionCost solution_cost(int64_t nodes, int64_t entries, int32_t nontrivial,
@@ -510,7 +443,7 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
       } catch (const FactorFailure& e) {
         failed(e);
       }
-      ModeSet set = finish(zero, nonzero, n, nontrivial);
+      ModeSet set = finish(zero, nonzero, n, 3, nontrivial);
       set.check = check;
       return set;
     }

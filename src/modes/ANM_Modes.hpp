@@ -47,11 +47,13 @@ struct SpectrumCheck {
 struct ModeSet {
   int32_t node_count = 0;
   int32_t zero_count = 0;       // dimension of the null space found (6 for a connected network)
+  int32_t per_node = 3;         // values of a node in a vector: 3 (x, y, z), 1 for a GNM mode
   std::vector<double> values;   // ascending eigenvalues, the zero modes first
-  std::vector<double> vectors;  // values.size() columns of 3*node_count values, column-major;
-                                // row 3*i+c is coordinate c (x,y,z) of node i; unit length; sign
-                                // fixed by the rule above
-  SpectrumCheck check;
+  std::vector<double> vectors;  // values.size() columns of per_node*node_count values,
+                                // column-major; row 3*i+c is coordinate c (x,y,z) of node i
+                                // (row i for a GNM mode); unit length; sign fixed by the rule
+                                // above
+  SpectrumCheck check;  // how the solution was shown complete
 };
 
 // The zero modes and the lowest `nontrivial` non-trivial modes of the uniform anisotropic

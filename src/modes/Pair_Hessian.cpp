@@ -59,17 +59,21 @@ void PairHessian::multiply_pairs(const double* x, double* y) const {
   }
 }
 
+void shared_rows(int32_t n, int threads,
+                 const std::function<void(int32_t first, int32_t last)>& rows) {
+  // A few ranges of rows for every thread, taken in turn: a thread that
+  // wakes late or is held up leaves its share to the others.
+  const auto ranges = static_cast<int64_t>(kRangesPerThread) * threads;
+  auto row = [&](std::size_t k) {
+    return static_cast<int32_t>(n * static_cast<int64_t>(k) / ranges);
+  };
+  threads::parallel_chunks(
+      static_cast<std::size_t>(ranges), [&](std::size_t k) { rows(row(k), row(k + 1)); }, threads);
+}
+
 void PairHessian::multiply(const double* x, double* y) const {
   if (row_threads > 1) {
-    // A few ranges of rows for every thread, taken in turn: a thread that
-    // wakes late or is held up leaves its share to the others.
-    const auto ranges = static_cast<int64_t>(kRangesPerThread) * row_threads;
-    auto row = [&](std::size_t k) {
-      return static_cast<int32_t>(n * static_cast<int64_t>(k) / ranges);
-    };
-    threads::parallel_chunks(
-        static_cast<std::size_t>(ranges),
-        [&](std::size_t k) { multiply_rows(x, y, row(k), row(k + 1)); }, row_threads);
+    shared_rows(n, row_threads, [&](int32_t first, int32_t last) { multiply_rows(x, y, first, last); });
     return;
   }
   if (!upper_start.empty()) return multiply_pairs(x, y);

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "modes/ANM_Modes.hpp"
@@ -39,6 +40,11 @@ namespace modes {
 inline constexpr int64_t kEntriesPerThread = 1000000;
 // The ranges of rows a product by rows is cut into, for every thread.
 inline constexpr int kRangesPerThread = 4;
+
+// Calls rows(first, last) for kRangesPerThread ranges of the rows 0 .. n - 1
+// per thread, on `threads` threads of the pool (threads::parallel_chunks).
+void shared_rows(int32_t n, int threads,
+                 const std::function<void(int32_t first, int32_t last)>& rows);
 
 struct PairHessian {
   using Scalar = double;

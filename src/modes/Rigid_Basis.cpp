@@ -1,5 +1,7 @@
 #include "modes/Rigid_Basis.hpp"
 
+#include "network/Contacts.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -7,26 +9,11 @@ namespace modes {
 
 RigidBasis rigid_basis(const network::NodeView& nodes, const std::vector<int64_t>& start,
                        const std::vector<int32_t>& index) {
-  const int32_t n = nodes.size();
   const double* x = nodes.x;
   const double* y = nodes.y;
   const double* z = nodes.z;
   RigidBasis basis;
-  std::vector<int32_t> piece_of(static_cast<std::size_t>(n), -1);
-  for (int32_t s = 0; s < n; ++s) {
-    if (piece_of[s] >= 0) continue;
-    const auto c = static_cast<int32_t>(basis.nodes.size());
-    std::vector<int32_t> piece{s};
-    piece_of[s] = c;
-    for (std::size_t q = 0; q < piece.size(); ++q)
-      for (int64_t p = start[piece[q]]; p < start[piece[q] + 1]; ++p) {
-        const int32_t j = index[static_cast<std::size_t>(p)];
-        if (piece_of[j] < 0) {
-          piece_of[j] = c;
-          piece.push_back(j);
-        }
-      }
-    std::sort(piece.begin(), piece.end());
+  for (std::vector<int32_t>& piece : network::connected_pieces(nodes.size(), start, index)) {
     const auto m = static_cast<Eigen::Index>(piece.size());
     double centre[3] = {0.0, 0.0, 0.0};
     for (const int32_t i : piece) {

@@ -25,14 +25,10 @@
 #include "modes/Inertia.hpp"
 #include "modes/Pair_Hessian.hpp"
 #include "modes/Rigid_Basis.hpp"
+#include "modes/Solve_Support.hpp"
 #include "network/Nodes.hpp"
 
 namespace modes {
-
-struct Mode {
-  double value;
-  Vector vector;
-};
 
 double rayleigh(const PairHessian& h, const Vector& v);
 

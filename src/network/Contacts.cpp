@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Threads.hpp"
@@ -93,6 +94,28 @@ void find_contacts(NodeView nodes, double cutoff2, Contacts& contacts) {
         std::vector<int32_t>().swap(found[k]);
         return true;
       });
+}
+
+std::vector<std::vector<int32_t>> connected_pieces(int32_t n, const std::vector<int64_t>& start,
+                                                   const std::vector<int32_t>& index) {
+  std::vector<std::vector<int32_t>> pieces;
+  std::vector<bool> seen(static_cast<std::size_t>(n), false);
+  for (int32_t s = 0; s < n; ++s) {
+    if (seen[static_cast<std::size_t>(s)]) continue;
+    std::vector<int32_t> piece{s};
+    seen[static_cast<std::size_t>(s)] = true;
+    for (std::size_t q = 0; q < piece.size(); ++q)
+      for (int64_t p = start[piece[q]]; p < start[piece[q] + 1]; ++p) {
+        const int32_t j = index[static_cast<std::size_t>(p)];
+        if (!seen[static_cast<std::size_t>(j)]) {
+          seen[static_cast<std::size_t>(j)] = true;
+          piece.push_back(j);
+        }
+      }
+    std::sort(piece.begin(), piece.end());
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
 }
 
 }  // namespace network

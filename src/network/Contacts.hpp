@@ -92,4 +92,11 @@ void for_each_contact(NodeView nodes, double cutoff2, Visit&& visit) {
 // std::bad_alloc when the lists do not fit in memory.
 void find_contacts(NodeView nodes, double cutoff2, Contacts& contacts);
 
+// The connected pieces of the n nodes of a contact list (node i has the
+// neighbours index[start[i]] .. index[start[i + 1] - 1]): every piece's nodes
+// by increasing index, the pieces by their lowest node.  A node without
+// contacts is a piece of its own.
+std::vector<std::vector<int32_t>> connected_pieces(int32_t n, const std::vector<int64_t>& start,
+                                                   const std::vector<int32_t>& index);
+
 }  // namespace network

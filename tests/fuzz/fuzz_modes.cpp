@@ -1,7 +1,8 @@
 // The modes stage on two threads: an arbitrary "fuzz.xyz" through
 // anm_hessian's node-file route with a "Normal_Modes.inp" beside it, so that
 // the modes are found beside the writing of the Hessian and three mode
-// movies are written on threads of their own.
+// movies are written on threads of their own; then the GNM stage at a cutoff
+// of its own, with the cross-correlations of both.
 #include "anm/Modes_Stage.hpp"
 #include "anm/anm.hpp"
 #include "common/Threads.hpp"
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_parameters.cutoff = 15.0f;
   g_parameters.force_constant = 1.0f;
   g_parameters.modes = modes::read_parameters();
+  g_parameters.gnm = modes::GnmParameters{10.0f, 3};
   return 0;
 }
 
