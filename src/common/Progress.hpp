@@ -2,7 +2,9 @@
 // structure, its contacts, writing its Hessian, solving its modes): a line
 // saying what the stage did and its time, when it took more than about two
 // seconds.  Shorter stages say nothing, so that the console of a small run
-// stays as it is.  Console only: no file holds a time.
+// stays as it is.  Console only: no file holds a time.  With the environment
+// variable CG_PROGRESS set to 0 there are no progress lines at all, so that
+// consoles compare equal however long their stages took.
 #pragma once
 
 #include <chrono>
@@ -24,7 +26,8 @@ class Clock {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// "Progress: PIECES, T.T s" on the console when `seconds` exceeds kLongStage.
+// "Progress: PIECES, T.T s" on the console when `seconds` exceeds kLongStage
+// (and CG_PROGRESS is not 0).
 void report(double seconds, std::initializer_list<std::string_view> pieces);
 
 }  // namespace progress

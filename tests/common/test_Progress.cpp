@@ -2,12 +2,16 @@
 // anything, and then what it did and its time in tenths of a second.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "common/Progress.hpp"
 #include "support/console_capture.hpp"
 
 TEST(Progress, OnlyALongStageGetsItsLine) {
+  // The tests run with CG_PROGRESS=0 (their consoles are compared); here the
+  // lines are wanted, and then silenced again.
+  unsetenv("CG_PROGRESS");
   const struct {
     double seconds;
     const char* line;
@@ -21,4 +25,14 @@ TEST(Progress, OnlyALongStageGetsItsLine) {
     progress::report(c.seconds, {"the contacts of [", "1ubi", "]: ", "2", " springs"});
     EXPECT_EQ(ts::end_capture(), c.line) << c.seconds;
   }
+  for (const char* setting : {"1", ""}) {
+    setenv("CG_PROGRESS", setting, 1);
+    ts::begin_capture();
+    progress::report(3.0, {"the modes"});
+    EXPECT_EQ(ts::end_capture(), "Progress: the modes, 3.0 s\n") << setting;
+  }
+  setenv("CG_PROGRESS", "0", 1);
+  ts::begin_capture();
+  progress::report(312.0, {"the modes"});
+  EXPECT_EQ(ts::end_capture(), "");
 }
