@@ -217,8 +217,8 @@ TEST(StructureFiles, ARibosomesModesAreThoseOfASparseReference) {
   // 6ZU5's 14,218 CA and P nodes at cutoff 15: seven zero modes (one part
   // nearly free) and the 20 lowest non-trivial eigenvalues of scipy's
   // shift-invert solution (tests/data/README.md); the modes without the
-  // Hessian file.  The reference reads gemmi's 8-byte coordinates, the
-  // program its 4-byte ones: they agree to a few parts in a million.
+  // Hessian file.  The reference holds gemmi's coordinates as 4-byte reals,
+  // as the structure library does.
   const std::string source = kProdyData + "/mmcif_6zu5.cif";
   if (!fs::exists(source)) GTEST_SKIP() << source << " is not installed (python3-prody-tests)";
   ts::TempDir dir;
@@ -247,7 +247,7 @@ TEST(StructureFiles, ARibosomesModesAreThoseOfASparseReference) {
     double expected = 0.0;
     ref >> index >> expected;
     SCOPED_TRACE(index);
-    EXPECT_NEAR(values[static_cast<std::size_t>(k)], expected, 1e-5 * std::fabs(expected) + 1e-9);
+    EXPECT_NEAR(values[static_cast<std::size_t>(k)], expected, 1e-7 * std::fabs(expected) + 1e-12);
   }
 }
 
