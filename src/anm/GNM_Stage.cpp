@@ -56,11 +56,13 @@ bool gnm_stage(const names::Identifier& id, const GnmParameters& p, const std::v
     log.close();
     return false;
   }
+  echo(log, "(2A)", {"The method of the solution : ", m.check.method});
   echo(log, "(A,I0)", {"The number of connected pieces (zero modes) : ", m.zero_count});
   if (m.zero_count > 1)
     echo(log, "(3A,I0,A)",
          {"Warning! The GNM network of [", id.padded(), "] falls into ", m.zero_count,
           " pieces (or has springs of weight 0): each piece moves on its own."});
+  report_check(log, m.check);
   report_modes(log, m, p.modes);
   const std::vector<double> msf = fluctuations(m);
   report_b_factor_correlation(log, m, msf, labels);

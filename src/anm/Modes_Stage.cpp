@@ -31,9 +31,6 @@ void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec:
   log.write(layout, items);
 }
 
-namespace {
-
-// The check of the solution's spectrum, in one line.
 void report_check(rec::OutFile& log, const SpectrumCheck& c) {
   switch (c.result) {
     case SpectrumCheck::Result::dense:
@@ -54,6 +51,8 @@ void report_check(rec::OutFile& log, const SpectrumCheck& c) {
       break;
   }
 }
+
+namespace {
 
 // The solution's progress line (console only), when it took long.
 void report_progress(const names::Identifier& id, const ModeSet& m, double seconds) {

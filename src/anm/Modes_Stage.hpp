@@ -154,6 +154,8 @@ void write_correlation_map(const std::string& name, std::string_view pdb_id, con
 
 // A record on the console and the same in `log`.
 void echo(rec::OutFile& log, std::string_view layout, std::initializer_list<rec::Item> items);
+// The check of a solution's spectrum, in one line (see SpectrumCheck).
+void report_check(rec::OutFile& log, const SpectrumCheck& c);
 // The report of the modes found against the `wanted` non-trivial ones: how
 // many, a warning when fewer, the lowest and highest eigenvalues.
 void report_modes(rec::OutFile& log, const ModeSet& m, int32_t wanted);

@@ -74,13 +74,7 @@ using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 constexpr double kShift = 1e-5;
 // The most values the null-space vectors may hold (2 GB).
 constexpr int64_t kNullValueLimit = int64_t{1} << 28;
-// Networks of more Hessian elements (lower triangle) than this are analysed
-// by their node graph before their factorisation is laid out.
-constexpr double kDirectAnalysis = 2e7;
 
-std::string scientific(double v) {
-  return std::string(rec::trim(rec::format(rec::layout("(E10.2)"), {v})));
-}
 
 // The lower triangle of H as a sparse matrix, column by column.
 Sparse lower_triangle(const BlockHessian& h) {

@@ -35,6 +35,7 @@
 #include "modes/Lanczos.hpp"
 #include "modes/Projected.hpp"
 #include "modes/Solve_Support.hpp"
+#include "modes/Spectrum_Check.hpp"
 #include "network/Contacts.hpp"
 
 namespace modes {
@@ -51,6 +52,64 @@ double rayleigh(const KirchhoffMatrix& k, const Vector& v) {
   Vector kv(v.size());
   k.multiply(v.data(), kv.data());
   return v.dot(kv) / v.squaredNorm();
+}
+
+// The check of a Lanczos solution, as for the anisotropic network: the
+// inertia of K - sigma I, sigma just above the highest eigenvalue returned,
+// counts the eigenvalues below it; modes it shows missing (a repeated
+// eigenvalue the iterations returned too few times, a zero mode beyond the
+// pieces) are found by shift-invert passes off those found.  Not run when
+// the factorisation would pass the limits of `options`, or fails.
+void prove_spectrum(const KirchhoffMatrix& k, const network::NodeView& nodes,
+                    const std::vector<int64_t>& start, const std::vector<int32_t>& index,
+                    const PieceBasis& basis, const SolveOptions& options, double zero_limit,
+                    std::vector<Mode>& zero, std::vector<Mode>& nonzero, int32_t nontrivial,
+                    SpectrumCheck& check) {
+  const progress::Clock analysis;
+  // The node graph's estimate first for a large network: a scalar front
+  // costs a 27th of the operations of the 3 x 3 blocks it estimates.
+  if (static_cast<double>(index.size()) + static_cast<double>(k.n) > kDirectAnalysis) {
+    const double flops = separator_flops(nodes, start, index) / 27.0;
+    if (flops > options.check_flops) {
+      check.result = SpectrumCheck::Result::not_run;
+      check.factor_flops = flops;
+      check.reason = "its factorisation would need about " + scientific(flops) +
+                     " operations, beyond " + scientific(options.check_flops);
+      return;
+    }
+  }
+  try {
+    const Eigen::SparseMatrix<double, Eigen::ColMajor, int> lower = kirchhoff_lower(k);
+    std::vector<int32_t> row, col;
+    std::vector<double> value;
+    row.reserve(static_cast<std::size_t>(lower.nonZeros()));
+    col.reserve(row.capacity());
+    value.reserve(row.capacity());
+    for (int c = 0; c < lower.outerSize(); ++c)
+      for (Eigen::SparseMatrix<double, Eigen::ColMajor, int>::InnerIterator it(lower, c); it; ++it) {
+        row.push_back(it.row());
+        col.push_back(c);
+        value.push_back(it.value());
+      }
+    ShiftedFactor f(k.n, std::move(row), std::move(col), std::move(value));
+    check.factor_flops = f.flops();
+    check.factor_bytes = f.bytes();
+    check.analysis_seconds = analysis.seconds();
+    if (f.flops() > options.check_flops || f.bytes() > options.check_bytes) {
+      check.result = SpectrumCheck::Result::not_run;
+      check.reason = "its factorisation would need about " + scientific(f.flops()) +
+                     " operations and " + scientific(f.bytes()) + " bytes, beyond " +
+                     scientific(options.check_flops) + " and " + scientific(options.check_bytes);
+      return;
+    }
+    complete_spectrum(
+        f, [&k](const Vector& v) { return rayleigh(k, v); }, Deflation(basis), k.n, zero, nonzero,
+        std::min<Eigen::Index>(nontrivial, static_cast<Eigen::Index>(nonzero.size())), zero_limit,
+        check);
+  } catch (const FactorFailure& e) {
+    check.result = SpectrumCheck::Result::not_run;
+    check.reason = std::string("its factorisation failed (") + e.what() + ")";
+  }
 }
 
 }  // namespace
@@ -135,12 +194,18 @@ ModeSet gnm_modes(const std::vector<double>& x, const std::vector<double>& y,
     }
     wanted = std::min<Eigen::Index>(rank, nontrivial + static_cast<Eigen::Index>(floppy.size()));
   }
+  SpectrumCheck check;
+  if (dense) {
+    check.method = "the dense eigensolver";
+  } else {
+    check.method = "Lanczos on the Kirchhoff matrix with its null space projected out";
+    prove_spectrum(k, nodes, start, index, basis, options, zero_limit, zero, nonzero, nontrivial,
+                   check);
+  }
   // The zero modes in piece order, then any floppy ones: their values are
   // rounding noise around 0, no order.
   ModeSet set = finish(zero, nonzero, n, 1, nontrivial, true);
-  // The place of a check of the spectrum (that no eigenvalue below the
-  // highest one returned is missing): it takes kirchhoff_lower(k), the
-  // matrix itself, and set.values.
+  set.check = std::move(check);
   return set;
 }
 

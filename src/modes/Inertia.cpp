@@ -50,6 +50,10 @@ constexpr MUMPS_INT kHostWorks = 1, kSymmetricIndefinite = 2, kInit = -1, kEnd =
                     kAnalyse = 1, kFactor = 2, kSolve = 3;
 constexpr MUMPS_INT kCommWorld = -987654;
 constexpr MUMPS_INT kPord = 4;
+// AMD for small matrices: PORD's multisector stops the process on orders
+// of a few unknowns (a GNM network of two nodes).
+constexpr MUMPS_INT kAmd = 0;
+constexpr int32_t kPordSmallest = 200;
 
 }  // namespace
 
@@ -106,7 +110,7 @@ ShiftedFactor::ShiftedFactor(int32_t order, std::vector<int32_t> row, std::vecto
   if (block > 1) s.id.icntl[14] = -block;
   // PORD's nested dissection: fixed, and the least fill of the orders
   // measured on elongated, compact and ribosome-sized networks.
-  s.id.icntl[6] = kPord;
+  s.id.icntl[6] = order < kPordSmallest ? kAmd : kPord;
   s.id.n = order;
   s.id.nnz = static_cast<MUMPS_INT8>(s.row.size());
   s.id.irn = s.row.data();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/records.hpp"
 #include "modes/Lanczos.hpp"
 #include "modes/Shift_Invert.hpp"
 
@@ -45,6 +46,10 @@ void orthonormalise(Matrix& x) {
 
 }  // namespace
 
+std::string scientific(double v) {
+  return std::string(rec::trim(rec::format(rec::layout("(E10.2)"), {v})));
+}
+
 double rayleigh(const PairHessian& h, const Vector& v) {
   Vector hv(v.size());
   h.multiply(v.data(), hv.data());
@@ -52,7 +57,7 @@ double rayleigh(const PairHessian& h, const Vector& v) {
 }
 
 void Deflation::project(double* v) const {
-  rigid_.project(v);
+  null_(v);
   if (q_.cols() == 0) return;
   Eigen::Map<Vector> m(v, q_.rows());
   const Vector c = q_.transpose() * m;
@@ -69,7 +74,7 @@ void Deflation::add(const Matrix& v) {
     const double length = u.norm();
     // Twice, for vectors nearly in the span.
     for (int pass = 0; pass < 2; ++pass) {
-      rigid_.project(u.data());
+      null_(u.data());
       const Vector coef = held.leftCols(kept).transpose() * u;
       u.noalias() -= held.leftCols(kept) * coef;
     }
@@ -198,9 +203,17 @@ std::vector<Mode> floppy_modes(const ShiftedFactor& f, const PairHessian& h,
 void complete_spectrum(ShiftedFactor& f, const PairHessian& h, const RigidBasis& rigid,
                        std::vector<Mode>& zero, std::vector<Mode>& nonzero,
                        Eigen::Index wanted, double zero_limit, SpectrumCheck& check) {
+  complete_spectrum(
+      f, [&h](const Vector& v) { return rayleigh(h, v); }, Deflation(rigid), h.rows(), zero,
+      nonzero, wanted, zero_limit, check);
+}
+
+void complete_spectrum(ShiftedFactor& f, const std::function<double(const Vector&)>& quotient,
+                       const Deflation& null, Eigen::Index size, std::vector<Mode>& zero,
+                       std::vector<Mode>& nonzero, Eigen::Index wanted, double zero_limit,
+                       SpectrumCheck& check) {
   auto by_value = [](const Mode& a, const Mode& b) { return a.value < b.value; };
   std::stable_sort(nonzero.begin(), nonzero.end(), by_value);
-  const Eigen::Index size = h.rows();
   double top = zero_limit;
   if (wanted > 0 && !nonzero.empty())
     top = nonzero[static_cast<std::size_t>(std::min<Eigen::Index>(wanted, nonzero.size()) - 1)].value;
@@ -221,7 +234,7 @@ void complete_spectrum(ShiftedFactor& f, const PairHessian& h, const RigidBasis&
       throw std::runtime_error("modes: the inertia count shows " + std::to_string(missing) +
                                " more eigenvalues below " + std::to_string(sigma) +
                                " than the solutions found");
-    Deflation d(rigid);
+    Deflation d = null;
     Matrix v(size, static_cast<Eigen::Index>(zero.size() + nonzero.size()));
     Eigen::Index c = 0;
     for (const Mode& m : zero) v.col(c++) = m.vector;
@@ -244,7 +257,7 @@ void complete_spectrum(ShiftedFactor& f, const PairHessian& h, const RigidBasis&
     check.pass_seconds += time.seconds();
     int64_t added = 0;
     for (Eigen::Index k = 0; k < more.cols(); ++k) {
-      const double value = rayleigh(h, more.col(k));
+      const double value = quotient(more.col(k));
       if (!(value < sigma)) continue;
       (value < zero_limit ? zero : nonzero).push_back({value, more.col(k)});
       ++added;

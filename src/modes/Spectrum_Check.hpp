@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/Progress.hpp"
@@ -29,6 +30,13 @@
 #include "network/Nodes.hpp"
 
 namespace modes {
+
+// Networks of more matrix elements (lower triangle) than this are analysed
+// by their node graph before their factorisation is laid out.
+inline constexpr double kDirectAnalysis = 2e7;
+
+// A figure of a check's report, as E10.2 without its leading blanks.
+std::string scientific(double v);
 
 double rayleigh(const PairHessian& h, const Vector& v);
 
@@ -44,17 +52,24 @@ struct SolveOne {
 
 // The projector off the rigid-body motions and off further orthonormal
 // vectors q (the modes found so far): v <- v - N N'v - Q Q'v.
+// The null-space basis may be any with project(double*) and dimension()
+// (the rigid-body motions; for the Kirchhoff matrix, the pieces' constant
+// vectors); it must outlive the deflation and its copies.
 class Deflation {
  public:
-  explicit Deflation(const RigidBasis& rigid) : rigid_(rigid) {}
+  template <class Basis>
+  explicit Deflation(const Basis& null)
+      : null_([&null](double* v) { null.project(v); }),
+        null_dimension_(static_cast<Eigen::Index>(null.dimension())) {}
   void project(double* v) const;
-  Eigen::Index dimension() const { return rigid_.dimension() + q_.cols(); }
-  // Adds the vectors (columns), orthonormalised against the rigid-body
-  // motions and the vectors already held.
+  Eigen::Index dimension() const { return null_dimension_ + q_.cols(); }
+  // Adds the vectors (columns), orthonormalised against the null space and
+  // the vectors already held.
   void add(const Matrix& v);
 
  private:
-  const RigidBasis& rigid_;
+  std::function<void(double*)> null_;
+  Eigen::Index null_dimension_ = 0;
   Matrix q_;
 };
 
@@ -102,5 +117,12 @@ using Finder = std::function<std::vector<Mode>(const Deflation& deflation, Eigen
 void complete_spectrum(ShiftedFactor& f, const PairHessian& h, const RigidBasis& rigid,
                        std::vector<Mode>& zero, std::vector<Mode>& nonzero,
                        Eigen::Index wanted, double zero_limit, SpectrumCheck& check);
+// The same for any symmetric matrix of order `size` whose factorisation `f`
+// is, with the Rayleigh quotient of a vector and the deflation of its null
+// space (the Kirchhoff matrix and its pieces).
+void complete_spectrum(ShiftedFactor& f, const std::function<double(const Vector&)>& quotient,
+                       const Deflation& null, Eigen::Index size, std::vector<Mode>& zero,
+                       std::vector<Mode>& nonzero, Eigen::Index wanted, double zero_limit,
+                       SpectrumCheck& check);
 
 }  // namespace modes

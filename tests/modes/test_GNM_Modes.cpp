@@ -271,3 +271,23 @@ TEST(Correlations, AreTheNormalisedCovarianceOfTheModesOnAnyNumberOfThreads) {
 }
 
 }  // namespace
+
+// Twelve identical pieces: every eigenvalue comes twelve times, which plain
+// Lanczos iterations return too few times; the inertia count shows the
+// missing copies and further passes find them, so the lowest 40 modes are
+// those of the dense solution.
+TEST(GnmModes, RepeatedEigenvaluesAreAllFoundAndTheCountProvesIt) {
+  const Nodes piece = random_nodes(60, 18.0, 5);
+  Nodes n;
+  for (int copy = 0; copy < 12; ++copy)
+    for (std::size_t i = 0; i < piece.x.size(); ++i)
+      n.add(piece.x[i] + 100.0 * copy, piece.y[i], piece.z[i]);
+  const modes::ModeSet lanczos = solve(n, 10.0f, 40, modes::Factorisation::krylov);
+  const modes::ModeSet dense = solve(n, 10.0f, 40, modes::Factorisation::dense);
+  EXPECT_EQ(lanczos.check.result, modes::SpectrumCheck::Result::proven);
+  EXPECT_GT(lanczos.check.recovered, 0);
+  ASSERT_EQ(lanczos.zero_count, 12);
+  ASSERT_EQ(lanczos.values.size(), dense.values.size());
+  for (std::size_t i = 0; i < dense.values.size(); ++i)
+    EXPECT_NEAR(lanczos.values[i], dense.values[i], 1e-8 * std::fabs(dense.values[i]) + 1e-12) << i;
+}
