@@ -271,7 +271,7 @@ void solve_stage(Solution& s, const std::vector<double>& x, const std::vector<do
 
 bool solves_beside(const Solution& solution, int64_t entries) {
   return !solution.solved && !(solution.cost.operations > kLongSolution) &&
-         products_on_one_thread(entries);
+         solves_beside_other_work(entries);
 }
 
 void remove_outputs(const names::Identifier& id) {

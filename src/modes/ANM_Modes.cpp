@@ -47,6 +47,7 @@
 #include "common/Threads.hpp"
 #include "modes/Block_Hessian.hpp"
 #include "modes/Lanczos.hpp"
+#include "modes/Node_Order.hpp"
 #include "modes/Pair_Hessian.hpp"
 #include "modes/Projected.hpp"
 #include "modes/Rigid_Basis.hpp"
@@ -280,13 +281,15 @@ bool cholmod_available() {
 #endif
 }
 
-bool products_on_one_thread(int64_t entries) { return entries / kEntriesPerThread < 3; }
+bool solves_beside_other_work(int64_t entries) { return entries < 3000000; }
 
-ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y,
+namespace {
+
+// The modes of a checked network, in its own node order.
+ModeSet solve_network(const std::vector<double>& x, const std::vector<double>& y,
                       const std::vector<double>& z, const std::vector<int64_t>& start,
                       const std::vector<int32_t>& index, const std::vector<double>& w,
                       float gamma, int32_t nontrivial, const SolveOptions& options) {
-  check_network(x, y, z, start, index, w, nontrivial);
   const auto n = static_cast<int32_t>(x.size());
   const network::NodeView nodes(x, y, z, w);
   PairHessian h = pair_hessian(nodes, start, index, static_cast<double>(gamma));
@@ -304,8 +307,9 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
   if (method == Factorisation::automatic)
     method = size <= options.dense_limit ? Factorisation::dense : Factorisation::krylov;
   if (method != Factorisation::dense) {
-    h.share(options.threads > 0 ? options.threads : std::min(threads::thread_count(), 8),
-            options.products);
+    const int threads =
+        options.threads > 0 ? options.threads : std::min(threads::thread_count(), 8);
+    h.share(threads, options.products);
     const RigidBasis basis = rigid_basis(nodes, start, index);
     if (basis.dimension() * size > kNullValueLimit) throw std::bad_alloc();
     const Eigen::Index rank = size - basis.dimension();
@@ -325,7 +329,7 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
       find = [&, fp = f.get()](Eigen::Index wanted, Matrix& v) {
         ShiftInvert op(*fp, basis, size);
         lanczos(op, rank, wanted, std::max(2 * wanted + 1, wanted + 24),
-                Spectra::SortRule::LargestAlge, v);
+                Spectra::SortRule::LargestAlge, v, threads);
       };
     };
     if (method == Factorisation::cholmod) {
@@ -343,7 +347,7 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
       find = [&](Eigen::Index wanted, Matrix& v) {
         Projected op(h, basis, h.bound);
         lanczos(op, rank, wanted, options.subspace > 0 ? options.subspace : 2 * wanted + 20,
-                Spectra::SortRule::SmallestAlge, v);
+                Spectra::SortRule::SmallestAlge, v, threads);
       };
     }
     ModeSet set = sparse_modes(h, basis, n, nontrivial, zero_limit, find);
@@ -356,6 +360,28 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
   }
   return dense_modes(block_hessian(nodes, start, index, static_cast<double>(gamma)), n,
                      nontrivial, zero_limit);
+}
+
+}  // namespace
+
+ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y,
+                      const std::vector<double>& z, const std::vector<int64_t>& start,
+                      const std::vector<int32_t>& index, const std::vector<double>& w,
+                      float gamma, int32_t nontrivial, const SolveOptions& options) {
+  check_network(x, y, z, start, index, w, nontrivial);
+  const int64_t spatial =
+      options.spatial_order_nodes > 0 ? options.spatial_order_nodes : kSpatialOrderNodes;
+  if (static_cast<int64_t>(x.size()) < spatial)
+    return solve_network(x, y, z, start, index, w, gamma, nontrivial, options);
+  const NodeOrder order = spatial_order(x, y, z, start, index, w);
+  ModeSet set = solve_network(order.x, order.y, order.z, order.start, order.index, order.w, gamma,
+                              nontrivial, options);
+  restore_order(order, set);
+  // The sign rule in the user's order (the first of tied components).
+  const std::size_t size = 3 * x.size();
+  for (std::size_t c = 0; c * size < set.vectors.size(); ++c)
+    fix_sign(set.vectors.data() + c * size, static_cast<Eigen::Index>(size));
+  return set;
 }
 
 ModeSet anm_modes(const std::vector<double>& x, const std::vector<double>& y,

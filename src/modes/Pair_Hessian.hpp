@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "modes/ANM_Modes.hpp"
@@ -35,8 +36,10 @@
 
 namespace modes {
 
-// The neighbour entries a thread of the products by rows gets at least.
-inline constexpr int64_t kEntriesPerThread = 1000000;
+// The neighbour entries a thread of the products by rows gets at least:
+// some tens of microseconds of work, well above the cost of handing it to a
+// thread that spins for it (threads::SpinScope).
+inline constexpr int64_t kRowEntriesPerThread = 40000;
 // The ranges of rows a product by rows is cut into, for every thread.
 inline constexpr int kRangesPerThread = 4;
 
@@ -47,7 +50,9 @@ struct PairHessian {
   const int64_t* start = nullptr;  // the contact list, as network_modes takes it
   const int32_t* index = nullptr;
   std::vector<double> p;         // the node coordinates, x y z of every node
-  std::vector<double> s;         // k_ij / r2 of every neighbour entry
+  std::vector<double> weight;    // the node weights and the force constant
+  double gamma = 0.0;
+  std::vector<double> s;         // k_ij / r2 of every neighbour entry (until share() takes rows)
   std::vector<double> diagonal;  // the 3 n diagonal elements of H
   double bound = 0.0;            // an upper bound of the eigenvalues
   int row_threads = 0;           // threads of the products by rows, if more than 1
@@ -67,10 +72,8 @@ struct PairHessian {
   void multiply_rows(const double* x, double* y, int32_t first, int32_t last) const;
   void multiply_pairs(const double* x, double* y) const;
   // Chooses how the products are formed: by rows on up to `threads` threads
-  // when at least three threads get kEntriesPerThread neighbour entries each
-  // (a few milliseconds of work, well above the cost of waking them; the
-  // rows do twice the work of the pairs; see products_on_one_thread), else
-  // by pairs.  Throws std::invalid_argument when a pair is listed from one
+  // when at least three threads get kRowEntriesPerThread neighbour entries
+  // each (the rows do twice the work of the pairs), else by pairs.  Throws std::invalid_argument when a pair is listed from one
   // end only.
   void share(int threads, SolveOptions::Products form);
 };
@@ -80,5 +83,11 @@ struct PairHessian {
 // two nodes in contact lie at one position or an element is not finite.
 PairHessian pair_hessian(const network::NodeView& nodes, const std::vector<int64_t>& start,
                          const std::vector<int32_t>& index, double gamma);
+
+// The messages of the faults above, for the nodes i and j (0-based): the
+// contact (i, j) listed from i's end only; two nodes in contact at one
+// position.
+std::string one_sided_contact(int32_t i, int32_t j);
+std::string coincident_contact(int32_t i, int32_t j);
 
 }  // namespace modes
