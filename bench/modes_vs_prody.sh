@@ -44,7 +44,7 @@ PY
     : > ours.txt
     : > theirs.txt
     for ((r = 1; r <= rounds; ++r)); do
-      /usr/bin/time -f '%e %M' -o time.txt "$build/anm_hessian" > console.txt
+      /usr/bin/time -f '%e %M' -o time.txt "$build/anm_hessian" > console.txt 2>&1
       read -r ours peak < time.txt
       echo "$ours" >> ours.txt
       echo "N=$n round $r  anm_hessian with modes: ${ours} s, peak ${peak} KB"

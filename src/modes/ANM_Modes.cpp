@@ -19,7 +19,10 @@
 // Gershgorin bound; modes/Projected.hpp, modes/Lanczos.hpp), with the
 // products of H formed from the pairs (each pair's block is k_ij d d' / r2,
 // so a pair needs one number, not nine), each pair visited once for both its
-// rows, or row by row on threads for large networks.  On networks at protein density this was the fastest method
+// rows, or row by row on threads for larger networks; the vector work of the
+// iterations runs on the same threads (modes/Shared_Lanczos.hpp), and the
+// nodes of large networks are put in spatial order for the solution
+// (modes/Node_Order.hpp).  On networks at protein density this was the fastest method
 // measured (3,000 nodes, 20 modes: 0.8-2 s against 12.6 s for shift-invert
 // Lanczos on CHOLMOD's supernodal factorisation of H + s I, whose 10 million
 // factor entries cost 1e10 flops in the reference BLAS, and 25 s on Eigen's

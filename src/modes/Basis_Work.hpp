@@ -20,7 +20,7 @@ namespace modes::basis {
 inline constexpr Eigen::Index kChunkRows = 1024;
 // Chunks a thread gets at least: below that, fewer threads share a pass
 // (waking one costs more than it saves).
-inline constexpr Eigen::Index kChunksPerThread = 8;
+inline constexpr Eigen::Index kChunksPerThread = 2;
 
 Eigen::Index chunk_count(Eigen::Index n);
 

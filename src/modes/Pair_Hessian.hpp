@@ -15,15 +15,17 @@
 // Two ways to form a product, with the same operations in the same order
 // for every row, so the same bits:
 //  - by rows, shared among threads (ranges of rows on threads::parallel_chunks),
-//    for large networks;
+//    for networks of a thousand nodes and more; a row forms each k_ij / r2
+//    from the nodes as pair_hessian does (the same bits), so a product
+//    streams 4 bytes a neighbour entry, not 12;
 //  - by pairs, on one thread: each pair i < j is visited once, and its term
 //    d'(x_i - x_j) serves both rows (row j's d and x_j - x_i are the exact
 //    negatives of row i's, so its products are the same numbers).  Row j
 //    receives the terms of its neighbours i < j as rows i = 0, 1, ... are
 //    visited, then its own pairs j < k in increasing k: the increasing
 //    neighbour order of the rows.  Half the work of the rows, and no threads
-//    to wake at every product, which costs more than a product of a few
-//    thousand nodes on machines whose wake-ups are slow.
+//    to hand each product to, which costs more than a product of a few
+//    hundred nodes.
 #pragma once
 
 #include <cstddef>
