@@ -182,9 +182,7 @@ class Lanczos<double, ArnoldiOp<double, modes::Shared<Op>, IdentityBOp>>
     std::vector<double> part(static_cast<std::size_t>(modes::basis::chunk_count(m_n)));
     double* fp = m_fac_f.data();
     modes::basis::for_chunks(m_n, m_op.threads(), [&](Index c, Index first, Index rows) {
-      thread_local std::vector<double> buffer;
-      buffer.resize(static_cast<std::size_t>(rows * (k + 1)));
-      Eigen::Map<Matrix> out(buffer.data(), rows, k + 1);
+      Matrix out(rows, k + 1);
       Block v(m_fac_V.data() + first, rows, m_m, Eigen::OuterStride<>(m_n));
       for (Index i = 0; i < k; ++i) {
         const Index nonzero = m_m - k + i + 1;
