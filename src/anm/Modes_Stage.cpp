@@ -308,7 +308,7 @@ std::string solution_failure(const std::function<void()>& solve) {
 
 bool solves_beside(const Solution& solution, int64_t entries) {
   return !solution.solved && !(solution.cost.operations > kLongSolution) &&
-         products_on_one_thread(entries);
+         solves_beside_other_work(entries);
 }
 
 void remove_outputs(const names::Identifier& id) {

@@ -78,8 +78,8 @@ void solve_stage(Solution& solution, const std::vector<double>& x, const std::ve
 std::string solution_failure(const std::function<void()>& solve);
 // Should a prepared solution run beside other work (the writing of the
 // Hessian) on a network of `entries` neighbour entries?  Not when it is
-// solved already (or will not run), when its products would take threads of
-// that work (products_on_one_thread), nor when it is a long one (announced
+// solved already (or will not run), when it is too large to share the threads
+// with that work (solves_beside_other_work), nor when it is a long one (announced
 // by modes_stage, which then solves the network itself).
 bool solves_beside(const Solution& solution, int64_t entries);
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -56,6 +57,9 @@ int default_thread_count() {
 }
 
 std::atomic<int> g_threads{0};  // 0: not yet decided
+// Spin scopes open in the process, and how long a waiting thread spins in one.
+std::atomic<int> g_spin_scopes{0};
+constexpr std::chrono::microseconds kSpinTime{100};
 // The share of the threads that a thread of run_beside works with (0: all).
 thread_local int t_share = 0;
 
@@ -70,7 +74,7 @@ class Pool {
   // wait() has seen all of them return.
   struct Job {
     std::function<void()> run;
-    std::size_t running = 0;  // threads started on it and not yet returned
+    std::atomic<std::size_t> running{0};  // threads started on it and not yet returned
   };
   // Starts job.run() on up to n threads of the pool, creating threads as
   // needed; the number started, 0 from inside a worker or when no thread
@@ -87,36 +91,73 @@ class Pool {
     }
     n = std::min(n, threads_.size() - assigned_);
     if (n == 0) return 0;
-    const bool every_idle_one = assigned_ + n == threads_.size();
     assigned_ += n;
-    job.running = n;
+    job.running.store(n, std::memory_order_relaxed);
     for (std::size_t k = 0; k < n; ++k) queue_.push_back(&job);
-    if (every_idle_one) {
+    queued_.store(queue_.size(), std::memory_order_release);
+    // Spinning workers take entries without a wake-up; the others sleep.
+    const std::size_t spinning = std::min(spinning_, queue_.size());
+    const std::size_t wake = std::min(queue_.size() - spinning, sleeping_);
+    if (wake > 0 && wake == sleeping_) {
       work_.notify_all();
     } else {
-      for (std::size_t k = 0; k < n; ++k) work_.notify_one();
+      for (std::size_t k = 0; k < wake; ++k) work_.notify_one();
     }
     return n;
   }
   // Waits until every thread started on the job has returned.
   void wait(const Job& job) {
+    if (spin_until([&] { return job.running.load(std::memory_order_acquire) == 0; })) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return job.running == 0; });
+    done_.wait(lock, [&] { return job.running.load(std::memory_order_relaxed) == 0; });
   }
 
  private:
+  // While a spin scope is open, checks ready() for up to kSpinTime before
+  // giving up (false): a thread that waits for work expected within
+  // microseconds sees it at once, where a wake-up can cost a hundred.
+  template <class Ready>
+  static bool spin_until(Ready&& ready) {
+    if (g_spin_scopes.load(std::memory_order_relaxed) == 0) return ready();
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    for (int k = 0;; ++k) {
+      if (ready()) return true;
+      pause();
+      if (k % 64 == 63 && std::chrono::steady_clock::now() >= until) return ready();
+    }
+  }
+  static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
+
   void loop() {
     in_worker = true;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      work_.wait(lock, [&] { return !queue_.empty(); });
+      if (queue_.empty()) {
+        ++spinning_;
+        lock.unlock();
+        spin_until([&] { return queued_.load(std::memory_order_acquire) > 0; });
+        lock.lock();
+        --spinning_;
+        if (queue_.empty()) {
+          ++sleeping_;
+          work_.wait(lock, [&] { return !queue_.empty(); });
+          --sleeping_;
+        }
+      }
       Job* job = queue_.front();
       queue_.pop_front();
+      queued_.store(queue_.size(), std::memory_order_relaxed);
       lock.unlock();
       job->run();
       lock.lock();
       --assigned_;
-      if (--job->running == 0) done_.notify_all();
+      if (job->running.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.notify_all();
     }
   }
 
@@ -125,7 +166,10 @@ class Pool {
   std::condition_variable work_, done_;
   std::vector<std::thread> threads_;
   std::deque<Job*> queue_;     // one entry for every start not yet picked up
+  std::atomic<std::size_t> queued_{0};  // queue_.size(), read without the lock
   std::size_t assigned_ = 0;  // threads given a job that has not returned
+  std::size_t spinning_ = 0;  // idle workers spinning for work
+  std::size_t sleeping_ = 0;  // idle workers waiting on work_
 };
 
 thread_local bool Pool::in_worker = false;
@@ -305,6 +349,9 @@ void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& 
   if (pooled) pool().wait(job);
   if (error) std::rethrow_exception(error);
 }
+
+SpinScope::SpinScope() { g_spin_scopes.fetch_add(1, std::memory_order_relaxed); }
+SpinScope::~SpinScope() { g_spin_scopes.fetch_sub(1, std::memory_order_relaxed); }
 
 void run_beside(const std::function<void()>& beside, const std::function<void()>& main) {
   auto in_turn = [&] {

@@ -41,6 +41,20 @@ void ordered_chunks(std::size_t count, const std::function<void(std::size_t, std
 // of the earliest chunk that threw is thrown.
 void parallel_chunks(std::size_t count, const std::function<void(std::size_t)>& work,
                      int max_threads = 0);
+// While one of these lives (in any thread of the process), a thread that
+// waits for the pool's work (an idle worker, or parallel_chunks' caller for
+// the workers to finish) spins for up to 100 microseconds before it sleeps,
+// so that the short parallel stages that follow each other in a loop (the
+// steps of an eigensolver) need no wake-ups.  Never longer: a thread with no
+// work in sight after that sleeps.
+class SpinScope {
+ public:
+  SpinScope();
+  ~SpinScope();
+  SpinScope(const SpinScope&) = delete;
+  SpinScope& operator=(const SpinScope&) = delete;
+};
+
 // The fewest threads with which run_beside runs its two tasks at the same time.
 inline constexpr int kBesideThreads = 4;
 // Runs main() on the calling thread and beside() on a thread of its own at

@@ -26,8 +26,11 @@
 //    bound; modes/Projected.hpp, modes/Lanczos.hpp), with the products of H
 //    formed from the pairs (each pair's block is k_ij d d' / r2, so a pair
 //    needs one number, not nine), each pair visited once for both its rows,
-//    or row by row on threads for large networks; compact networks at
-//    protein density, and networks too large to factorise.
+//    or row by row on threads for larger networks, the vector work of the
+//    iterations on the same threads (modes/Shared_Lanczos.hpp); compact
+//    networks at protein density, and networks too large to factorise.
+// The nodes of large networks are put in spatial order for the solution
+// (modes/Node_Order.hpp); the modes come back in the given order.
 // Either is checked by the inertia count just above the highest eigenvalue
 // returned, and completed where the count shows modes missing.  Shift-invert
 // on Eigen's simplicial Cholesky factorisation of H + s I (or CHOLMOD's)
@@ -56,6 +59,7 @@
 #include "common/records.hpp"
 #include "modes/Block_Hessian.hpp"
 #include "modes/Lanczos.hpp"
+#include "modes/Node_Order.hpp"
 #include "modes/Pair_Hessian.hpp"
 #include "modes/Projected.hpp"
 #include "modes/Rigid_Basis.hpp"
@@ -266,13 +270,15 @@ bool cholmod_available() {
 #endif
 }
 
-bool products_on_one_thread(int64_t entries) { return entries / kEntriesPerThread < 3; }
+bool solves_beside_other_work(int64_t entries) { return entries < 3000000; }
 
-ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y,
+namespace {
+
+// The modes of a checked network, in its own node order.
+ModeSet solve_network(const std::vector<double>& x, const std::vector<double>& y,
                       const std::vector<double>& z, const std::vector<int64_t>& start,
                       const std::vector<int32_t>& index, const std::vector<double>& w,
                       float gamma, int32_t nontrivial, const SolveOptions& options) {
-  check_network(x, y, z, start, index, w, nontrivial);
   const auto n = static_cast<int32_t>(x.size());
   const network::NodeView nodes(x, y, z, w);
   PairHessian h = pair_hessian(nodes, start, index, static_cast<double>(gamma));
@@ -290,8 +296,9 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
   if (method == Factorisation::automatic && size <= options.dense_limit)
     method = Factorisation::dense;
   if (method != Factorisation::dense) {
-    h.share(options.threads > 0 ? options.threads : std::min(threads::thread_count(), 8),
-            options.products);
+    const int threads =
+        options.threads > 0 ? options.threads : std::min(threads::thread_count(), 8);
+    h.share(threads, options.products);
     const RigidBasis basis = rigid_basis(nodes, start, index);
     if (basis.dimension() * size > kNullValueLimit) throw std::bad_alloc();
     SpectrumCheck check;
@@ -386,7 +393,7 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
         ShiftInvert op(*fp, d, size);
         Matrix v;
         products += lanczos(op, size - d.dimension(), wanted, std::max(2 * wanted + 1, wanted + 24),
-                            Spectra::SortRule::LargestAlge, v);
+                            Spectra::SortRule::LargestAlge, v, threads);
         return modes_of(v);
       };
     };
@@ -410,7 +417,7 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
         ShiftInvert<SolveOne, Deflation> op(one, d, size);
         Matrix v;
         products += lanczos(op, size - d.dimension(), wanted, std::max(2 * wanted + 1, wanted + 24),
-                            Spectra::SortRule::LargestAlge, v);
+                            Spectra::SortRule::LargestAlge, v, threads);
         return modes_of(v);
       };
       check.method = "shift-invert Lanczos on the sparse LDL' factorisation";
@@ -420,7 +427,7 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
         Matrix v;
         products += lanczos(op, size - d.dimension(), wanted,
                             options.subspace > 0 ? options.subspace : 2 * wanted + 20,
-                            Spectra::SortRule::SmallestAlge, v);
+                            Spectra::SortRule::SmallestAlge, v, threads);
         return modes_of(v);
       };
       check.method = "Lanczos on the Hessian with its null space projected out";
@@ -450,6 +457,28 @@ ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y
   ModeSet set = dense_modes(block_hessian(nodes, start, index, static_cast<double>(gamma)), n,
                             nontrivial, zero_limit);
   set.check.method = "the dense eigensolver";
+  return set;
+}
+
+}  // namespace
+
+ModeSet network_modes(const std::vector<double>& x, const std::vector<double>& y,
+                      const std::vector<double>& z, const std::vector<int64_t>& start,
+                      const std::vector<int32_t>& index, const std::vector<double>& w,
+                      float gamma, int32_t nontrivial, const SolveOptions& options) {
+  check_network(x, y, z, start, index, w, nontrivial);
+  const int64_t spatial =
+      options.spatial_order_nodes > 0 ? options.spatial_order_nodes : kSpatialOrderNodes;
+  if (static_cast<int64_t>(x.size()) < spatial)
+    return solve_network(x, y, z, start, index, w, gamma, nontrivial, options);
+  const NodeOrder order = spatial_order(x, y, z, start, index, w);
+  ModeSet set = solve_network(order.x, order.y, order.z, order.start, order.index, order.w, gamma,
+                              nontrivial, options);
+  restore_order(order, set);
+  // The sign rule in the user's order (the first of tied components).
+  const std::size_t size = 3 * x.size();
+  for (std::size_t c = 0; c * size < set.vectors.size(); ++c)
+    fix_sign(set.vectors.data() + c * size, static_cast<Eigen::Index>(size));
   return set;
 }
 

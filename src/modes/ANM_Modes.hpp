@@ -79,15 +79,16 @@ struct SolveOptions {
   int64_t dense_limit = 900;
   // Lanczos basis size of the Krylov method (0: twice the modes wanted, plus 20).
   int64_t subspace = 0;
-  // Threads of the Hessian products (0: the run's thread count, see
-  // threads::thread_count, at most 8; never more than that count; a network of
-  // fewer than 3 million neighbour entries uses one); the results do not
-  // depend on it.
+  // Threads of the Hessian products and of the Lanczos vector work (0: the
+  // run's thread count, see threads::thread_count, at most 8; never more than
+  // that count; fewer for a small network, see PairHessian::share and
+  // basis::team); the results do not depend on it.
   int threads = 0;
   // How the Hessian products of the Krylov method are formed: each pair once
   // for both its rows (one thread), or row by row (shared among the
-  // threads); `automatic` takes the rows for large networks only.  The
-  // results do not depend on it.
+  // threads); `automatic` takes the rows when three threads or more get
+  // kRowEntriesPerThread neighbour entries each.  The results do not depend
+  // on it.
   enum class Products { automatic, pairs, rows };
   Products products = Products::automatic;
   // Whether the sparse solutions are checked by inertia counts (when the
@@ -96,6 +97,10 @@ struct SolveOptions {
   // The largest factorisation the check runs: estimated operations and bytes.
   double check_flops = 4e11;
   double check_bytes = 4e9;
+  // Networks of at least this many nodes are solved with their nodes in
+  // spatial order (modes/Node_Order.hpp; 0: the default,
+  // kSpatialOrderNodes); the modes come back in the given order.
+  int64_t spatial_order_nodes = 0;
 };
 
 // What a solution will need, estimated before it starts from the network's
@@ -114,11 +119,11 @@ struct SolutionCost {
 SolutionCost solution_cost(int64_t nodes, int64_t entries, int32_t nontrivial,
                            const SolveOptions& options = {});
 
-// True when the products of a network with this many neighbour entries
-// (index.size() below) are formed on one thread whatever the thread count
-// (the automatic choice): its modes can then be found beside other work
-// without taking that work's threads.
-bool products_on_one_thread(int64_t entries);
+// True when a network with this many neighbour entries (index.size()
+// below) is small enough (fewer than 3 million) for its modes to be found
+// beside other work (the writing of its Hessian file) on a share of the
+// threads: a solution of seconds at most.
+bool solves_beside_other_work(int64_t entries);
 
 // The same for a network whose pairs in contact are given: node i (0-based)
 // has the neighbours index[start[i]] .. index[start[i + 1] - 1], each pair

@@ -125,7 +125,8 @@ ModeSet gnm_modes(const std::vector<double>& x, const std::vector<double>& y,
   const auto n = static_cast<int32_t>(x.size());
   const network::NodeView nodes(x, y, z, w);
   KirchhoffMatrix k = kirchhoff_matrix(nodes, start, index, static_cast<double>(gamma));
-  k.share(options.threads > 0 ? options.threads : std::min(threads::thread_count(), 8));
+  const int threads = options.threads > 0 ? options.threads : std::min(threads::thread_count(), 8);
+  k.share(threads);
   double largest = 0.0;
   for (const double d : k.diagonal) largest = std::max(largest, std::fabs(d));
   const double zero_limit = kZeroTolerance * std::max(largest, std::numeric_limits<double>::min());
@@ -147,7 +148,7 @@ ModeSet gnm_modes(const std::vector<double>& x, const std::vector<double>& y,
   auto find = [&](Eigen::Index wanted, Matrix& v) {
     if (!dense) {
       lanczos(op, rank, wanted, options.subspace > 0 ? options.subspace : 2 * wanted + 20,
-              Spectra::SortRule::SmallestAlge, v);
+              Spectra::SortRule::SmallestAlge, v, threads);
       return;
     }
     if (dense_vectors.size() == 0) {

@@ -31,8 +31,8 @@ void KirchhoffMatrix::multiply(const double* x, double* y) const {
 }
 
 void KirchhoffMatrix::share(int threads) {
-  row_threads = threads >= 3 && !products_on_one_thread(start[n])
-                    ? static_cast<int>(std::min<int64_t>(threads, start[n] / kEntriesPerThread))
+  row_threads = threads >= 3 && start[n] / kRowEntriesPerThread >= 3
+                    ? static_cast<int>(std::min<int64_t>(threads, start[n] / kRowEntriesPerThread))
                     : 0;
 }
 

@@ -41,7 +41,7 @@ struct KirchhoffMatrix {
   // The rows first .. last - 1 of y = K x.
   void multiply_rows(const double* x, double* y, int32_t first, int32_t last) const;
   // Shares the products among up to `threads` threads when at least three
-  // get kEntriesPerThread neighbour entries each (products_on_one_thread),
+  // get kRowEntriesPerThread neighbour entries each (as the Hessian's products),
   // else forms them on one.
   void share(int threads);
 };

@@ -7,6 +7,9 @@
 #include <Eigen/Core>
 #include <Spectra/SymEigsSolver.h>
 
+#include "common/Threads.hpp"
+#include "modes/Shared_Lanczos.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
@@ -20,13 +23,18 @@ inline constexpr int kLanczosIterations = 3000;
 // The `wanted` eigenpairs of `op` first by `rule`, with a basis of
 // `subspace` vectors (at least wanted + 1, at most `rank`, the dimension of
 // the space the operator acts on): vectors in the columns of `vectors`.
-// Returns the number of operator products.  Throws std::runtime_error when
-// the iterations do not converge.
+// The vector work runs on up to `threads` threads, with the same results on
+// any number (modes/Shared_Lanczos.hpp).  Returns the number of operator
+// products.  Throws std::runtime_error when the iterations do not converge.
 template <class Op>
-int64_t lanczos(Op& op, Eigen::Index rank, Eigen::Index wanted, Eigen::Index subspace,
-             Spectra::SortRule rule, Eigen::MatrixXd& vectors) {
+int64_t lanczos(const Op& op, Eigen::Index rank, Eigen::Index wanted, Eigen::Index subspace,
+                Spectra::SortRule rule, Eigen::MatrixXd& vectors, int threads = 1) {
   const Eigen::Index ncv = std::min(rank, std::max(subspace, wanted + 1));
-  Spectra::SymEigsSolver<Op> eigs(op, wanted, ncv);
+  Shared<Op> shared{op, threads};
+  // The products and the vector passes follow each other within
+  // microseconds: the threads that share them wait for the next by spinning.
+  const threads::SpinScope spinning;
+  Spectra::SymEigsSolver<Shared<Op>> eigs(shared, wanted, ncv);
   eigs.init();
   eigs.compute(rule, kLanczosIterations, kLanczosTolerance, rule);
   if (eigs.info() != Spectra::CompInfo::Successful)

@@ -12,16 +12,31 @@
 
 namespace modes {
 
+std::string one_sided_contact(int32_t i, int32_t j) {
+  return "modes: the contact list of node " + std::to_string(i + 1) + " names node " +
+         std::to_string(j + 1) + ", whose list misses it";
+}
+
+std::string coincident_contact(int32_t i, int32_t j) {
+  return "modes: the nodes " + std::to_string(std::min(i, j) + 1) + " and " +
+         std::to_string(std::max(i, j) + 1) + " in contact lie at one position";
+}
+
 void PairHessian::multiply_rows(const double* x, double* y, int32_t first, int32_t last) const {
   for (int32_t i = first; i < last; ++i) {
     const double* pi = &p[3 * static_cast<std::size_t>(i)];
     const double* xi = x + 3 * static_cast<std::size_t>(i);
     double s0 = 0.0, s1 = 0.0, s2 = 0.0;
+    const double wi = weight[static_cast<std::size_t>(i)];
     for (int64_t e = start[i]; e < start[i + 1]; ++e) {
-      const std::size_t j = 3 * static_cast<std::size_t>(index[e]);
+      const std::size_t k = static_cast<std::size_t>(index[e]), j = 3 * k;
       const double d0 = pi[0] - p[j], d1 = pi[1] - p[j + 1], d2 = pi[2] - p[j + 2];
-      const double t = s[e] * ((d0 * (xi[0] - x[j]) + d1 * (xi[1] - x[j + 1])) +
-                               d2 * (xi[2] - x[j + 2]));
+      // k_ij / r2 as pair_hessian forms it, from the nodes: a pass over the
+      // rows streams the neighbour indices alone.
+      const double stiffness =
+          network::spring_constant(gamma, wi, weight[k]) / network::squared_length(d0, d1, d2);
+      const double t = stiffness * ((d0 * (xi[0] - x[j]) + d1 * (xi[1] - x[j + 1])) +
+                                    d2 * (xi[2] - x[j + 2]));
       s0 += t * d0;
       s1 += t * d1;
       s2 += t * d2;
@@ -83,11 +98,13 @@ void PairHessian::multiply(const double* x, double* y) const {
 void PairHessian::share(int threads, SolveOptions::Products form) {
   using Products = SolveOptions::Products;
   if (form == Products::rows ||
-      (form == Products::automatic && threads >= 3 && !products_on_one_thread(start[n]))) {
+      (form == Products::automatic && threads >= 3 && start[n] / kRowEntriesPerThread >= 3)) {
     const int t = form == Products::rows
                       ? std::max(threads, 1)
-                      : static_cast<int>(std::min<int64_t>(threads, start[n] / kEntriesPerThread));
+                      : static_cast<int>(std::min<int64_t>(threads, start[n] / kRowEntriesPerThread));
     row_threads = t;
+    // The rows form k_ij / r2 themselves.
+    s = std::vector<double>();
     return;
   }
   upper_start.assign(static_cast<std::size_t>(n) + 1, 0);
@@ -104,9 +121,7 @@ void PairHessian::share(int threads, SolveOptions::Products form) {
       if (j < i) continue;
       const int64_t back = mirror[static_cast<std::size_t>(j)]++;
       if (back >= start[j + 1] || index[back] != i)
-        throw std::invalid_argument("modes: the contact list of node " + std::to_string(i + 1) +
-                                    " names node " + std::to_string(j + 1) +
-                                    ", whose list misses it");
+        throw std::invalid_argument(one_sided_contact(i, j));
       upper_index.push_back(j);
       upper_s.push_back(s[static_cast<std::size_t>(e)]);
       upper_s.push_back(s[static_cast<std::size_t>(back)]);
@@ -121,6 +136,8 @@ PairHessian pair_hessian(const network::NodeView& nodes, const std::vector<int64
   h.n = nodes.size();
   h.start = start.data();
   h.index = index.data();
+  h.gamma = gamma;
+  h.weight.assign(nodes.w, nodes.w + nodes.size());
   const auto n = static_cast<std::size_t>(h.n);
   h.p.resize(3 * n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -139,9 +156,7 @@ PairHessian pair_hessian(const network::NodeView& nodes, const std::vector<int64
       const int32_t j = index[static_cast<std::size_t>(e)];
       const network::Spring spring = network::spring(nodes, gamma, i, j);
       if (spring.r2 == 0.0)
-        throw std::invalid_argument("modes: the nodes " + std::to_string(std::min(i, j) + 1) +
-                                    " and " + std::to_string(std::max(i, j) + 1) +
-                                    " in contact lie at one position");
+        throw std::invalid_argument(coincident_contact(i, j));
       // The diagonal elements as network::diagonal_block sums them.
       for (int a = 0; a < 3; ++a) {
         h.diagonal[3 * static_cast<std::size_t>(i) + a] += spring.term(a, a);

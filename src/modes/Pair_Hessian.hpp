@@ -15,20 +15,23 @@
 // Two ways to form a product, with the same operations in the same order
 // for every row, so the same bits:
 //  - by rows, shared among threads (ranges of rows on threads::parallel_chunks),
-//    for large networks;
+//    for networks of a thousand nodes and more; a row forms each k_ij / r2
+//    from the nodes as pair_hessian does (the same bits), so a product
+//    streams 4 bytes a neighbour entry, not 12;
 //  - by pairs, on one thread: each pair i < j is visited once, and its term
 //    d'(x_i - x_j) serves both rows (row j's d and x_j - x_i are the exact
 //    negatives of row i's, so its products are the same numbers).  Row j
 //    receives the terms of its neighbours i < j as rows i = 0, 1, ... are
 //    visited, then its own pairs j < k in increasing k: the increasing
 //    neighbour order of the rows.  Half the work of the rows, and no threads
-//    to wake at every product, which costs more than a product of a few
-//    thousand nodes on machines whose wake-ups are slow.
+//    to hand each product to, which costs more than a product of a few
+//    hundred nodes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "modes/ANM_Modes.hpp"
@@ -36,8 +39,10 @@
 
 namespace modes {
 
-// The neighbour entries a thread of the products by rows gets at least.
-inline constexpr int64_t kEntriesPerThread = 1000000;
+// The neighbour entries a thread of the products by rows gets at least:
+// some tens of microseconds of work, well above the cost of handing it to a
+// thread that spins for it (threads::SpinScope).
+inline constexpr int64_t kRowEntriesPerThread = 40000;
 // The ranges of rows a product by rows is cut into, for every thread.
 inline constexpr int kRangesPerThread = 4;
 
@@ -53,7 +58,9 @@ struct PairHessian {
   const int64_t* start = nullptr;  // the contact list, as network_modes takes it
   const int32_t* index = nullptr;
   std::vector<double> p;         // the node coordinates, x y z of every node
-  std::vector<double> s;         // k_ij / r2 of every neighbour entry
+  std::vector<double> weight;    // the node weights and the force constant
+  double gamma = 0.0;
+  std::vector<double> s;         // k_ij / r2 of every neighbour entry (until share() takes rows)
   std::vector<double> diagonal;  // the 3 n diagonal elements of H
   double bound = 0.0;            // an upper bound of the eigenvalues
   int row_threads = 0;           // threads of the products by rows, if more than 1
@@ -73,10 +80,8 @@ struct PairHessian {
   void multiply_rows(const double* x, double* y, int32_t first, int32_t last) const;
   void multiply_pairs(const double* x, double* y) const;
   // Chooses how the products are formed: by rows on up to `threads` threads
-  // when at least three threads get kEntriesPerThread neighbour entries each
-  // (a few milliseconds of work, well above the cost of waking them; the
-  // rows do twice the work of the pairs; see products_on_one_thread), else
-  // by pairs.  Throws std::invalid_argument when a pair is listed from one
+  // when at least three threads get kRowEntriesPerThread neighbour entries
+  // each (the rows do twice the work of the pairs), else by pairs.  Throws std::invalid_argument when a pair is listed from one
   // end only.
   void share(int threads, SolveOptions::Products form);
 };
@@ -86,5 +91,11 @@ struct PairHessian {
 // two nodes in contact lie at one position or an element is not finite.
 PairHessian pair_hessian(const network::NodeView& nodes, const std::vector<int64_t>& start,
                          const std::vector<int32_t>& index, double gamma);
+
+// The messages of the faults above, for the nodes i and j (0-based): the
+// contact (i, j) listed from i's end only; two nodes in contact at one
+// position.
+std::string one_sided_contact(int32_t i, int32_t j);
+std::string coincident_contact(int32_t i, int32_t j);
 
 }  // namespace modes

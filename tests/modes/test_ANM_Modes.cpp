@@ -29,12 +29,17 @@ using modestest::contacts_of;
 using modestest::pdb_nodes;
 using modestest::random_nodes;
 
+// Spatial order from this many nodes (0: the default).
+constexpr int64_t kSpatialAlways = 1;
+constexpr int64_t kSpatialNever = int64_t{1} << 40;
+
 modes::ModeSet solve(const Nodes& n, float cutoff, int32_t k, modes::Factorisation method,
-                     int threads = 0) {
+                     int threads = 0, int64_t spatial = 0) {
   const network::Contacts c = contacts_of(n, cutoff);
   modes::SolveOptions o;
   o.method = method;
   o.threads = threads;
+  o.spatial_order_nodes = spatial;
   return modes::network_modes(n.x, n.y, n.z, c.start, c.index, n.w, 1.0f, k, o);
 }
 
@@ -228,20 +233,40 @@ TEST(AnmModes, TheProductsByPairsAndByRowsChangeNoBit) {
   }
 }
 
-// Two nodes in contact at one position are refused by every method.
+// The nodes put in spatial order for the solution: the same modes (to the
+// rounding of sums in another order) in the user's node order, and the same
+// bits on any thread count.
+TEST(AnmModes, TheSpatialOrderGivesTheModesInTheUsersOrder) {
+  const Nodes n = random_nodes(3000, 69.0, 12);
+  const modes::ModeSet given = solve(n, 15.0f, 8, modes::Factorisation::krylov, 1, kSpatialNever);
+  const modes::ModeSet sorted = solve(n, 15.0f, 8, modes::Factorisation::krylov, 1, kSpatialAlways);
+  ASSERT_EQ(sorted.values.size(), given.values.size());
+  ASSERT_EQ(sorted.zero_count, 6);
+  for (int c = 6; c < static_cast<int>(given.values.size()); ++c) {
+    EXPECT_NEAR(sorted.values[c], given.values[c], 1e-9 * given.values[c]) << "mode " << c;
+    EXPECT_GT(column_dot(sorted, c, given, c), 1.0 - 1e-8) << "mode " << c;
+  }
+  const modes::ModeSet three = solve(n, 15.0f, 8, modes::Factorisation::krylov, 3, kSpatialAlways);
+  EXPECT_EQ(sorted.values, three.values);
+  EXPECT_EQ(sorted.vectors, three.vectors);
+}
+
+// Two nodes in contact at one position are refused by every method, in
+// either node order, naming the user's nodes.
 TEST(AnmModes, CoincidentNodesInContactAreRefused) {
   Nodes n = random_nodes(400, 30.0, 4);
   n.add(n.x[7], n.y[7], n.z[7]);
-  for (const auto method : kMethods) {
-    try {
-      solve(n, 10.0f, 5, method);
-      ADD_FAILURE() << "no exception";
-    } catch (const std::invalid_argument& e) {
-      EXPECT_NE(std::string(e.what()).find("the nodes 8 and 401 in contact lie at one position"),
-                std::string::npos)
-          << e.what();
+  for (const auto method : kMethods)
+    for (const int64_t spatial : {kSpatialNever, kSpatialAlways}) {
+      try {
+        solve(n, 10.0f, 5, method, 0, spatial);
+        ADD_FAILURE() << "no exception";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("the nodes 8 and 401 in contact lie at one position"),
+                  std::string::npos)
+            << e.what();
+      }
     }
-  }
 }
 
 // A contact list that names a pair from one end only is refused.
@@ -254,11 +279,22 @@ TEST(AnmModes, AContactListMissingAPairsOtherEndIsRefused) {
   ASSERT_GT(start[2] - start[1], 0);
   index.erase(index.begin() + start[2] - 1);
   for (std::size_t i = 2; i < start.size(); ++i) --start[i];
-  modes::SolveOptions o;
-  o.method = modes::Factorisation::krylov;
-  o.products = modes::SolveOptions::Products::pairs;
-  EXPECT_THROW(modes::network_modes(n.x, n.y, n.z, start, index, n.w, 1.0f, 5, o),
-               std::invalid_argument);
+  // The same message in the spatial order as in the user's.
+  std::string first;
+  for (const int64_t spatial : {kSpatialNever, kSpatialAlways}) {
+    modes::SolveOptions o;
+    o.method = modes::Factorisation::krylov;
+    o.products = modes::SolveOptions::Products::pairs;
+    o.spatial_order_nodes = spatial;
+    try {
+      modes::network_modes(n.x, n.y, n.z, start, index, n.w, 1.0f, 5, o);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& e) {
+      if (first.empty()) first = e.what();
+      EXPECT_EQ(e.what(), first);
+      EXPECT_NE(first.find(", whose list misses it"), std::string::npos) << first;
+    }
+  }
 }
 
 TEST(AnmModes, EdgeNetworks) {
