@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/structure_records.hpp"
 #include "support/test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -245,6 +246,135 @@ print('same modes')
   const ts::RunResult peer = ts::shell_in(dir.path(), python + " peer.py", 300);
   EXPECT_EQ(peer.status, 0) << peer.out << peer.err;
   EXPECT_NE(peer.out.find("same modes"), std::string::npos) << peer.out << peer.err;
+}
+
+// The text of columns first..last (1-based) of a record, without its blanks.
+std::string field(const std::string& record, std::size_t first, std::size_t last) {
+  std::string f = record.substr(first - 1, last - first + 1);
+  f.erase(0, f.find_first_not_of(' '));
+  f.erase(f.find_last_not_of(' ') + 1);
+  return f;
+}
+
+// The mmCIF movie that holds the atoms of a PDB movie, every one in the
+// chain `chain_of` its residue number gives.
+std::string cif_of_pdb_movie(const std::string& id, const std::string& pdb,
+                             std::string (*chain_of)(int)) {
+  std::string out = "data_" + id + "\n_entry.id " + id + "\n\nloop_\n";
+  for (const char* tag : {"group_PDB", "id", "type_symbol", "label_atom_id", "label_alt_id",
+                          "label_comp_id", "label_asym_id", "label_entity_id", "label_seq_id",
+                          "pdbx_PDB_ins_code", "Cartn_x", "Cartn_y", "Cartn_z", "occupancy",
+                          "B_iso_or_equiv", "auth_seq_id", "auth_comp_id", "auth_asym_id",
+                          "auth_atom_id", "pdbx_PDB_model_num"})
+    out += std::string("_atom_site.") + tag + "\n";
+  int model = 0, serial = 0;
+  for (const std::string& r : ts::lines_of(pdb)) {
+    if (r.starts_with("MODEL")) model = std::stoi(r.substr(6));
+    if (!r.starts_with("ATOM")) continue;
+    const std::string name = field(r, 13, 16), residue = field(r, 18, 20), number = field(r, 23, 26);
+    const std::string chain = chain_of(std::stoi(number));
+    const std::string row[] = {"ATOM", std::to_string(++serial), field(r, 77, 78), name, ".",
+                               residue, chain, "?", ".", "?", field(r, 31, 38), field(r, 39, 46),
+                               field(r, 47, 54), field(r, 55, 60), field(r, 61, 66), number,
+                               residue, chain, name, std::to_string(model)};
+    for (const std::string& value : row) out.append(value).append(&value == &row[19] ? "\n" : " ");
+  }
+  return out + "#\n";
+}
+
+std::string ubq_chain(int residue) { return residue <= 38 ? "L50" : "S10"; }
+
+TEST(StructureFiles, ChainNamesBeyondThePdbColumnsGiveMmcifMoviesThePeersRead) {
+  // The CA atoms of 1UBI, as one chain A in a PDB file and as chains L50 and
+  // S10 in an mmCIF file: the same network and modes, the movies of the
+  // second as mmCIF files holding every chain name whole.
+  const ModesRun plain("1ubi", "1ubi.pdb", ts::read_file(ts::data("pdb1ubi_ca.pdb")));
+  ASSERT_EQ(plain.result.status, 0) << plain.result.err;
+  const ModesRun run("ubq2", "ubq2.cif", ts::read_file(ts::data("ubq_chains.cif")));
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  const auto got = run.outputs("ubq2");
+  const auto expected = plain.outputs("1ubi");
+  for (const char* mode : {"7", "8"}) {
+    SCOPED_TRACE(mode);
+    const std::string base = std::string("1ubi_Mode") + mode;
+    EXPECT_FALSE(got.count(base + ".pdb"));
+    ASSERT_TRUE(got.count(base + ".cif"));
+    EXPECT_EQ(got.at(base + ".cif"), cif_of_pdb_movie("1ubi", expected.at(base + ".pdb"), ubq_chain));
+    EXPECT_EQ(got.at(base + ".pml"), replaced(expected.at(base + ".pml"), ".pdb\"", ".cif\""));
+  }
+  for (const char* name : {"1ubi_Hessian.dat", "1ubi_Modes.dat", "1ubi_Fluctuations.dat"})
+    EXPECT_EQ(got.at(name), expected.at(name)) << name;
+  // The NMD file carries the chain names whole.
+  std::string chains = "chainids";
+  for (int r = 1; r <= 76; ++r) chains.append(" ").append(ubq_chain(r));
+  EXPECT_NE(got.at("1ubi_Modes.nmd").find("\n" + chains + "\n"), std::string::npos);
+
+  const std::string python = ts::python_with("pymol");
+  if (python.empty() || ts::python_with("gemmi").empty() || ts::python_with("prody").empty())
+    GTEST_SKIP() << "PyMOL, gemmi or ProDy is not installed";
+  // gemmi and ProDy read the movie; PyMOL plays it with its script (stopped
+  // once loaded: mplay keeps playing).
+  run.dir.write("peer.py", R"(
+import gemmi, prody
+from pymol import cmd
+prody.confProDy(verbosity='none')
+st = gemmi.read_structure('ubq2_Mode7.cif')
+print('gemmi', len(st), ' '.join(ch.name for ch in st[0]), st[0].count_atom_sites())
+ag = prody.parseMMCIF('ubq2_Mode7.cif')
+print('prody', ag.numCoordsets(), ' '.join(sorted(set(ag.getChids()))), ag.numAtoms())
+nmd = prody.parseNMD('ubq2_Modes.nmd')[1]
+print('nmd', ' '.join(sorted(set(nmd.getChids()))))
+cmd.do('@ubq2_Mode7.pml')
+cmd.mstop()
+print('pymol', cmd.count_states('ubq2_mode7'), ' '.join(cmd.get_chains('ubq2_mode7')),
+      cmd.count_atoms('ubq2_mode7'))
+cmd.quit()
+)");
+  const ts::RunResult peer = ts::shell_in(run.dir.path(), python + " peer.py", 120);
+  ASSERT_EQ(peer.status, 0) << peer.out << peer.err;
+  EXPECT_NE(peer.out.find("gemmi 20 L50 S10 76\n"), std::string::npos) << peer.out << peer.err;
+  EXPECT_NE(peer.out.find("prody 20 L50 S10 76\n"), std::string::npos) << peer.out << peer.err;
+  EXPECT_NE(peer.out.find("nmd L50 S10\n"), std::string::npos) << peer.out << peer.err;
+  EXPECT_NE(peer.out.find("pymol 20 L50 S10 76\n"), std::string::npos) << peer.out << peer.err;
+  EXPECT_EQ(peer.out.find("Error"), std::string::npos) << peer.out;
+}
+
+TEST(StructureFiles, TheMoviesOfARibosomeAreMmcifThatPymolPlays) {
+  // 6ZU5's 74 chains are named like L50: its movies cannot be PDB files.
+  const std::string source = kProdyData + "/mmcif_6zu5.cif";
+  if (!fs::exists(source)) GTEST_SKIP() << source << " is not installed (python3-prody-tests)";
+  ts::TempDir dir;
+  ts::copy_file(source, dir.file("6zu5.cif"));
+  dir.write("PDBList.inp", "6zu5\n====\n");
+  dir.write("runANM.inp", "15.0\n1.0\n");
+  dir.write("PDB Nodes Atoms.inp", " CA \n P  \n====\n");
+  dir.write("Normal_Modes.inp", "modes\n20\nmovies\n1\namplitude\n2.0\nframes\n2\nhessian\n0\n");
+  const ts::RunResult r = ts::run_in(dir.path(), ANM_HESSIAN_EXE, "", 600);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The movie of the lowest non-trivial mode, after the zero modes.
+  const std::string zero = "The dimension of the null space (zero modes) : ";
+  const std::string log = dir.read("6zu5_Modes.log");
+  ASSERT_NE(log.find(zero), std::string::npos) << log;
+  const std::string mode = std::to_string(std::stoi(log.substr(log.find(zero) + zero.size())) + 1);
+  EXPECT_FALSE(dir.has("6zu5_Mode" + mode + ".pdb"));
+  ASSERT_TRUE(dir.has("6zu5_Mode" + mode + ".cif"));
+  const std::string python = ts::python_with("pymol");
+  if (python.empty()) GTEST_SKIP() << "PyMOL is not installed";
+  dir.write("peer.py", replaced(replaced(R"(
+from pymol import cmd
+cmd.do('@6zu5_ModeM.pml')
+cmd.mstop()
+print('pymol', cmd.count_states('6zu5_modeM'), len(cmd.get_chains('6zu5_modeM')),
+      cmd.count_atoms('6zu5_modeM'))
+cmd.quit()
+)", "ModeM", "Mode" + mode), "modeM", "mode" + mode));
+  const ts::RunResult peer = ts::shell_in(dir.path(), python + " peer.py", 300);
+  ASSERT_EQ(peer.status, 0) << peer.out << peer.err;
+  // The nodes are the lines of the node table after its header.
+  const std::size_t nodes = ts::lines_of(dir.read("6zu5_Nodes.dat")).size() - 1;
+  EXPECT_NE(peer.out.find("pymol 2 74 " + std::to_string(nodes) + "\n"), std::string::npos)
+      << peer.out << peer.err;
+  EXPECT_EQ(peer.out.find("Error"), std::string::npos) << peer.out;
 }
 
 }  // namespace

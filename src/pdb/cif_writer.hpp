@@ -1,0 +1,24 @@
+// The layout of an mmCIF document the structure library writes, by gemmi's
+// CIF document writer.  Like cif_parser.hpp, its unit is built as C++17 (the
+// headers of gemmi 0.5 do not compile as C++20 with every compiler) and this
+// header holds nothing newer.  The values arrive as text: the record library
+// has turned every number into its characters, and the writer only lays out
+// the document.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pdb::cif_writer {
+
+// Appends to `out` rows of the loop of `tags` (full names, "_atom_site.id"),
+// `values` holding the rows one after the other, each value as it stands in
+// the file (quoted where it must be).  With a block name, the document
+// begins first: "data_" + block, each pair of `pairs` (name, value), then the
+// loop's head; without one (an empty name) only the rows, which continue the
+// loop of an earlier call.
+void append_loop(std::string& out, const std::string& block,
+                 const std::vector<std::pair<std::string, std::string>>& pairs,
+                 const std::vector<std::string>& tags, std::vector<std::string>&& values);
+
+}  // namespace pdb::cif_writer
