@@ -229,7 +229,7 @@ void format_placed_cif(std::string& out, std::string_view block, const Structure
     const Placed at = placed(first, r, motion, displacement);
     const pdb::AtomName& name = first.atom_name.data()[r.cell];
     pdb::CifAtom& a = atoms.emplace_back();
-    a.serial = serial_base + r.serial;
+    a.serial = serial_base + static_cast<int64_t>(atoms.size());
     a.name = std::string_view(name.data(), 4);
     a.residue_name = std::string_view(first.residue_name.data()[r.cell].data(), 3);
     a.chain = first.chains.name(r.chain_index);
@@ -286,6 +286,8 @@ std::string trajectorywriting(const std::string& first_id, const std::string& se
 
   const bool pdb_columns = placed_fit_pdb(first, records);
   const std::string extension = placed_extension(pdb_columns);
+  const auto atom_count = static_cast<int64_t>(
+      std::count_if(records.begin(), records.end(), [](const PlacedRecord& r) { return !r.ter; }));
   rec::OutFile out(names::pair_file(first_id, second_id, "_Transition Trajectory" + extension));
   rec::OutFile& con = rec::OutFile::console();
   static const rec::Format step_fmt("(A,I4)");
@@ -308,7 +310,7 @@ std::string trajectorywriting(const std::string& first_id, const std::string& se
             // model per step.
             format_placed_cif(text, s == 1 ? rec::trim(first_id) : std::string_view(), first,
                               records, n, s, motion, int64_t{s} + first_model - 1,
-                              int64_t{s - 1} * static_cast<int64_t>(records.size()));
+                              int64_t{s - 1} * atom_count);
             continue;
           }
           // Wide arithmetic: a MODEL number too large for I4 is written as asterisks.

@@ -81,7 +81,7 @@ bool placed_fit_pdb(const Structure& first, const std::vector<PlacedRecord>& rec
 // The extension of a structure file written of these records: ".pdb" or ".cif".
 inline const char* placed_extension(bool pdb_columns) { return pdb_columns ? ".pdb" : ".cif"; }
 // The atoms of the records for step s as mmCIF atom sites of model `model`
-// (their serial numbers counting on from `serial_base`); with a block name
+// (their serial numbers 1, 2, ... after `serial_base`); with a block name
 // (the identifier) the document begins first.  TER records are left out.
 void format_placed_cif(std::string& out, std::string_view block, const Structure& first,
                        const std::vector<PlacedRecord>& records, int32_t n, int32_t s,

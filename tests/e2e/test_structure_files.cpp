@@ -267,7 +267,7 @@ std::string cif_of_pdb_movie(const std::string& id, const std::string& pdb,
                           "B_iso_or_equiv", "auth_seq_id", "auth_comp_id", "auth_asym_id",
                           "auth_atom_id", "pdbx_PDB_model_num"})
     out += std::string("_atom_site.") + tag + "\n";
-  int model = 0, serial = 0;
+  int model = 1, serial = 0;
   for (const std::string& r : ts::lines_of(pdb)) {
     if (r.starts_with("MODEL")) model = std::stoi(r.substr(6));
     if (!r.starts_with("ATOM")) continue;
@@ -375,6 +375,100 @@ cmd.quit()
   EXPECT_NE(peer.out.find("pymol 2 74 " + std::to_string(nodes) + "\n"), std::string::npos)
       << peer.out << peer.err;
   EXPECT_EQ(peer.out.find("Error"), std::string::npos) << peer.out;
+}
+
+// The CA records of a PDB text as a minimal mmCIF file, residues 1-38 in
+// chain L50 and 39-76 in chain S10, the chain `first` first in the file.
+std::string ca_mmcif(const std::string& pdb, const std::string& first) {
+  std::string out = "data_x\nloop_\n";
+  for (const char* tag : {"group_PDB", "id", "label_atom_id", "label_comp_id", "auth_asym_id",
+                          "auth_seq_id", "Cartn_x", "Cartn_y", "Cartn_z", "B_iso_or_equiv"})
+    out += std::string("_atom_site.") + tag + "\n";
+  int serial = 0;
+  for (const bool first_chain : {true, false})
+    for (const std::string& r : ts::lines_of(pdb)) {
+      if (!r.starts_with("ATOM") || field(r, 13, 16) != "CA") continue;
+      const std::string chain = ubq_chain(std::stoi(field(r, 23, 26)));
+      if ((chain == first) != first_chain) continue;
+      const std::string row[] = {"ATOM", std::to_string(++serial), "CA", field(r, 18, 20), chain,
+                                 field(r, 23, 26), field(r, 31, 38), field(r, 39, 46),
+                                 field(r, 47, 54), field(r, 61, 66)};
+      for (const std::string& value : row) out.append(value).append(&value == &row[9] ? "\n" : " ");
+    }
+  return out;
+}
+
+// A straight-line pathway of two ubiquitin conformations (1UBI and the first
+// model of 2K39, CA atoms) in a fresh directory, the ends written by `end`.
+struct PathwayRun {
+  template <class End>
+  explicit PathwayRun(End end) {
+    const std::string fixtures = std::string(FIXTURES_DIR) + "/pathway_ubq/";
+    ts::copy_file(fixtures + "Energy_Function.inp", dir.file("Energy_Function.inp"));
+    dir.write("PDB Nodes Atoms.inp", " CA \n====\n");
+    dir.write("Transition_Pathway.inp",
+              "pathway\nfirst\nubqa\nsecond\nidentifier\nubqb\niterations\n(count)\n0\nRMSD "
+              "interval\n(A)\n0.5\nfirst MODEL\nnumber\n1\n");
+    const std::string model1 = ts::read_file(ts::data("pdb2k39_ca.pdb"));
+    end(dir, "ubqa", ts::read_file(ts::data("pdb1ubi_ca.pdb")));
+    end(dir, "ubqb", model1.substr(0, model1.find("ENDMDL")));
+    inputs = ts::names_in(dir.path());
+    result = ts::run_with_args(dir.path(), PATHWAY_EXE, {"--yes"});
+  }
+  ts::TempDir dir;
+  std::set<std::string> inputs;
+  ts::RunResult result;
+};
+
+TEST(StructureFiles, PathwaysOfChainsBeyondThePdbColumnsAreMmcifAndPairByChainName) {
+  // The ends as PDB files of one chain A.
+  const PathwayRun plain([](const ts::TempDir& d, const std::string& id, const std::string& pdb) {
+    d.write(id + ".pdb", pdb);
+  });
+  ASSERT_EQ(plain.result.status, 0) << plain.result.out << plain.result.err;
+  const std::string pair = "[ubqa-ubqb]";
+  auto read = [&](const std::string& name) { return plain.dir.read(pair + name); };
+  // What the mmCIF ends give: the same pathway, its structures as mmCIF.
+  auto remarks_of = [](const std::string& pdb) {
+    std::string out;
+    for (const std::string& r : ts::lines_of(pdb))
+      if (r.starts_with("REMARK")) out += "# " + r + "\n";
+    return out;
+  };
+  const std::map<std::string, std::string> expected = {
+      {"_Transition Trajectory.cif",
+       cif_of_pdb_movie("ubqa", read("_Transition Trajectory.pdb"), ubq_chain)},
+      {"_Transition Trajectory.pml",
+       replaced(read("_Transition Trajectory.pml"), ".pdb ,", ".cif ,")},
+      {"_TopEngStruc.cif", remarks_of(read("_TopEngStruc.pdb")) +
+                               cif_of_pdb_movie("ubqa", read("_TopEngStruc.pdb"), ubq_chain)},
+      {"_Transition_State.cif",
+       remarks_of(read("_Transition_State.pdb")) +
+           cif_of_pdb_movie("ubqa", read("_Transition_State.pdb"), ubq_chain)},
+      {"_Energy Evaluation[01].dat", read("_Energy Evaluation[01].dat")},
+      {"_Energy Evaluation[01].log", read("_Energy Evaluation[01].log")},
+      {"_Energy Evaluation[01].svg", read("_Energy Evaluation[01].svg")}};
+  // The second end with its chains in the order of the first, and the other
+  // way round: the chain table numbers them differently, their names pair.
+  for (const char* second_first : {"L50", "S10"}) {
+    SCOPED_TRACE(second_first);
+    const PathwayRun run([&](const ts::TempDir& d, const std::string& id, const std::string& pdb) {
+      d.write(id + ".cif", ca_mmcif(pdb, id == "ubqa" ? "L50" : second_first));
+    });
+    ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+    EXPECT_NE(run.result.out.find("Total common site :             76\n"), std::string::npos)
+        << run.result.out;
+    std::set<std::string> written;
+    for (const std::string& name : ts::names_in(run.dir.path()))
+      if (!run.inputs.count(name) && name.starts_with(pair)) written.insert(name.substr(pair.size()));
+    std::set<std::string> names;
+    for (const auto& [name, content] : expected) {
+      names.insert(name);
+      ASSERT_TRUE(run.dir.has(pair + name)) << name;
+      EXPECT_EQ(run.dir.read(pair + name), content) << name;
+    }
+    EXPECT_EQ(written, names);
+  }
 }
 
 }  // namespace
