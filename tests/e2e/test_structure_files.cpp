@@ -468,6 +468,39 @@ TEST(StructureFiles, PathwaysOfChainsBeyondThePdbColumnsAreMmcifAndPairByChainNa
       EXPECT_EQ(run.dir.read(pair + name), content) << name;
     }
     EXPECT_EQ(written, names);
+    if (std::string(second_first) != "L50") continue;
+    // gemmi and ProDy read the structures, PyMOL plays the trajectory with
+    // its script (stopped once loaded: mplay keeps playing).
+    const std::string python = ts::python_with("pymol");
+    if (python.empty() || ts::python_with("gemmi").empty() || ts::python_with("prody").empty())
+      continue;
+    run.dir.write("peer.py", R"(
+import gemmi, prody
+from pymol import cmd
+prody.confProDy(verbosity='none')
+for name in ('[ubqa-ubqb]_Transition Trajectory.cif', '[ubqa-ubqb]_TopEngStruc.cif',
+             '[ubqa-ubqb]_Transition_State.cif'):
+    st = gemmi.read_structure(name)
+    ag = prody.parseMMCIF(name)
+    print(len(st), ' '.join(ch.name for ch in st[0]), st[0].count_atom_sites(),
+          ag.numCoordsets(), ' '.join(sorted(set(ag.getChids()))), ag.numAtoms())
+cmd.do('@[ubqa-ubqb]_Transition Trajectory.pml')
+cmd.mstop()
+print('pymol', cmd.count_states('ubqa-ubqb'), ' '.join(cmd.get_chains('ubqa-ubqb')))
+cmd.quit()
+)");
+    const ts::RunResult peer = ts::shell_in(run.dir.path(), python + " peer.py", 120);
+    ASSERT_EQ(peer.status, 0) << peer.out << peer.err;
+    std::size_t rows = 0;
+    for (const std::string& l : ts::lines_of(expected.at("_Transition Trajectory.cif")))
+      rows += l.starts_with("ATOM ");
+    const std::string m = std::to_string(rows / 76);
+    for (const std::string& line : {m + " L50 S10 76 " + m + " L50 S10 76\n",
+                                    std::string("1 L50 S10 76 1 L50 S10 76\n"),
+                                    "pymol " + m + " L50 S10\n"})
+      EXPECT_NE(peer.out.find(line), std::string::npos) << line << peer.out << peer.err;
+    EXPECT_EQ(peer.out.find("Error"), std::string::npos) << peer.out;
+    EXPECT_GT(rows / 76, 2u);
   }
 }
 
