@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include <gemmi/cif.hpp>
 #include <gemmi/to_cif.hpp>
 
 namespace pdb::cif_writer {
@@ -33,6 +34,23 @@ void append_loop(std::string& out, const std::string& block,
   std::size_t head = 5;
   for (const std::string& tag : tags) head += 1 + tag.size();
   if (s.size() > head + 1) out.append(s, head + 1, std::string::npos);
+}
+
+bool replace_loop_values(const std::string& text, const std::string& name,
+                         const std::string& prefix, const std::vector<std::string>& tags,
+                         const std::vector<std::string>& values, std::string& out) {
+  gemmi::cif::Document doc = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+  if (doc.blocks.empty()) return false;
+  gemmi::cif::Table table = doc.blocks[0].find(prefix, tags);
+  if (!table.ok() || values.size() != table.length() * tags.size()) return false;
+  for (std::size_t r = 0; r < table.length(); ++r) {
+    gemmi::cif::Table::Row row = table[static_cast<int>(r)];
+    for (std::size_t c = 0; c < tags.size(); ++c) row[c] = values[r * tags.size() + c];
+  }
+  std::ostringstream written;
+  gemmi::cif::write_cif_to_stream(written, doc, gemmi::cif::Style::Pdbx);
+  out = written.str();
+  return true;
 }
 
 }  // namespace pdb::cif_writer

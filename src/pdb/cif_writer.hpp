@@ -21,4 +21,14 @@ void append_loop(std::string& out, const std::string& block,
                  const std::vector<std::pair<std::string, std::string>>& pairs,
                  const std::vector<std::string>& tags, std::vector<std::string>&& values);
 
+// The mmCIF `text` of the file `name`, written anew as `out` by gemmi's
+// document writer with the columns `tags` (the loop's tags without `prefix`,
+// "_atom_site.") of the loop of the first data block replaced by `values`
+// (rows x tags, row by row, each value as it stands in the file).  Throws
+// what the parser throws for a text it refuses; false when the block has no
+// loop of those columns or `values` does not fill them.
+bool replace_loop_values(const std::string& text, const std::string& name,
+                         const std::string& prefix, const std::vector<std::string>& tags,
+                         const std::vector<std::string>& values, std::string& out);
+
 }  // namespace pdb::cif_writer

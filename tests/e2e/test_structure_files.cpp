@@ -5,6 +5,7 @@
 // on the plain PDB file, or with what the peers (gemmi, ProDy, scipy) read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cmath>
 #include <map>
@@ -501,6 +502,67 @@ cmd.quit()
       EXPECT_NE(peer.out.find(line), std::string::npos) << line << peer.out << peer.err;
     EXPECT_EQ(peer.out.find("Error"), std::string::npos) << peer.out;
     EXPECT_GT(rows / 76, 2u);
+  }
+}
+
+TEST(StructureFiles, TheSuperposedCopyOfAnMmcifStructureIsMmcif) {
+  // deformation_vectors on the ends of PathwayRun, the second to superpose:
+  // as PDB files of chain A, and as mmCIF files of chains L50 and S10.
+  auto run_in = [](const ts::TempDir& dir, const std::string& extension,
+                   std::string (*content)(const std::string&, bool)) {
+    const std::string model1 = ts::read_file(ts::data("pdb2k39_ca.pdb"));
+    dir.write("ubqa" + extension, content(ts::read_file(ts::data("pdb1ubi_ca.pdb")), true));
+    dir.write("ubqs" + extension, content(model1.substr(0, model1.find("ENDMDL")), false));
+    // An earlier copy in the other format must not stand in for this one.
+    dir.write("ubqb.pdb", ts::read_file(ts::data("pdb1ubi_ca.pdb")));
+    dir.write("PDB Nodes Atoms.inp", " CA \n====\n");
+    dir.write("Transition_Pathway.inp",
+              "pathway\nfirst\nubqa\nsecond\nidentifier\nubqb\niterations\n(count)\n1\nRMSD "
+              "interval\n(A)\n0.5\nfirst MODEL\nnumber\n1\n");
+    dir.write("Deformation_Vectors.inp",
+              "steps\ncutoff\n15.0\n-\ngamma\n1.0\n-\nmodes\n10\n-\nfraction\n0.5\n-\nlargest\n1.0\n"
+              "-\nsuperpose\n1\n-\nstructure\nubqs\n");
+    return ts::run_in(dir.path(), DEFORMATION_VECTORS_EXE);
+  };
+  ts::TempDir plain, cif;
+  const ts::RunResult p = run_in(plain, ".pdb", [](const std::string& t, bool) { return t; });
+  ASSERT_EQ(p.status, 0) << p.out << p.err;
+  const ts::RunResult c =
+      run_in(cif, ".cif", [](const std::string& t, bool first_end) {
+        // The chains of the two ends in opposite orders.
+        return ca_mmcif(t, first_end ? "L50" : "S10");
+      });
+  ASSERT_EQ(c.status, 0) << c.out << c.err;
+  EXPECT_NE(c.out.find("   written as ubqb.cif\n"), std::string::npos) << c.out;
+  EXPECT_FALSE(cif.has("ubqb.pdb"));
+  ASSERT_TRUE(cif.has("ubqb.cif"));
+  // The copy holds the moved coordinates of the PDB copy, atom by atom (the
+  // program has read it back as the structure to pair).
+  std::vector<std::string> moved, copied;
+  for (const std::string& r : ts::lines_of(plain.read("ubqb.pdb")))
+    if (r.starts_with("ATOM"))
+      moved.push_back(field(r, 23, 26) + " " + field(r, 31, 38) + " " + field(r, 39, 46) + " " +
+                      field(r, 47, 54));
+  for (const std::string& r : ts::lines_of(cif.read("ubqb.cif")))
+    if (r.starts_with("ATOM")) {
+      std::vector<std::string> v;
+      for (std::size_t at = 0, end = 0; at < r.size(); at = end + 1) {
+        end = std::min(r.find(' ', at), r.size());
+        v.push_back(r.substr(at, end - at));
+      }
+      ASSERT_EQ(v.size(), 10u) << r;
+      copied.push_back(v[5] + " " + v[6] + " " + v[7] + " " + v[8]);
+    }
+  std::sort(moved.begin(), moved.end());
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, moved);
+  // The deformation files are those of the PDB run, but for the chain.
+  for (const char* name : {"[ubqa]_DfmVector_Iteration01.xyz", "[ubqb]_DfmVector_Iteration01.xyz"}) {
+    SCOPED_TRACE(name);
+    std::string a, b;
+    for (const std::string& r : ts::lines_of(plain.read(name))) a += r.substr(0, 48) + "\n";
+    for (const std::string& r : ts::lines_of(cif.read(name))) b += r.substr(0, 48) + "\n";
+    EXPECT_EQ(b, a);
   }
 }
 
