@@ -1,6 +1,7 @@
 // Mode movies and the mode file for viewers.
 //
-// A movie is a multi-model PDB file: frame f (1 .. F) is the structure's
+// A movie is a multi-model PDB file (an mmCIF file of one model per frame
+// when the PDB columns cannot hold its chain names or numbers): frame f (1 .. F) is the structure's
 // nodes displaced by a * sqrt(N) * sin(2 pi (f - 1) / F) times the unit mode
 // vector, a the RMS displacement of the nodes at the turning points; the .pml
 // beside it loads it into PyMOL and plays it.  The .nmd file is the plain-text
@@ -83,24 +84,56 @@ std::string movie_columns_problem(const ModeSet& m, int32_t movies,
   return {};
 }
 
-void write_movie(const std::string& pdb_name, const std::string& pml_name,
-                 std::string_view object, const ModeSet& m, int32_t mode,
-                 const std::vector<double>& x, const std::vector<double>& y,
-                 const std::vector<double>& z, const std::vector<NodeLabel>* labels,
-                 double amplitude, int32_t frames) {
+bool movie_fits_pdb(const std::vector<NodeLabel>* labels, std::size_t nodes) {
+  if (!pdb::pdb_serial_fits(static_cast<int64_t>(nodes))) return false;
+  if (!labels) return pdb::pdb_residue_fits(static_cast<int64_t>(nodes));
+  return std::all_of(labels->begin(), labels->end(), [](const NodeLabel& l) {
+    return pdb::pdb_chain_fits(l.chain) && pdb::pdb_residue_fits(l.residue_number);
+  });
+}
+
+namespace {
+
+// The atom of node k (0-based) in a frame, at x, y, z: its labels, or for a
+// node file " C  " of residue NOD k + 1 in chain A with B-factor 0.
+template <class Atom>
+void label_atom(Atom& atom, const std::vector<NodeLabel>* labels, std::size_t k,
+                std::string& symbol) {
+  if (labels) {
+    const NodeLabel& l = (*labels)[k];
+    symbol = element(l.atom_name);
+    atom.name = l.atom_name;
+    atom.residue_name = l.residue_name;
+    atom.b_factor = l.b_factor;
+  } else {
+    symbol = " C";
+    atom.name = " C  ";
+    atom.residue_name = "NOD";
+    atom.b_factor = 0.0;
+  }
+  atom.element = symbol;
+}
+
+}  // namespace
+
+std::string write_movie(const std::string& base_name, std::string_view id, std::string_view object,
+                        const ModeSet& m,
+                        int32_t mode, const std::vector<double>& x, const std::vector<double>& y,
+                        const std::vector<double>& z, const std::vector<NodeLabel>* labels,
+                        double amplitude, int32_t frames) {
   const std::size_t n = x.size();
   const double* v = &m.vectors[static_cast<std::size_t>(mode) * 3 * n];
   const double scale = movie_scale(amplitude, n);
-  {
-    rec::OutFile pdb(pdb_name);
+  const bool pdb_columns = movie_fits_pdb(labels, n);
+  const std::string file = base_name + (pdb_columns ? ".pdb" : ".cif");
+  if (pdb_columns) {
+    rec::OutFile pdb(file);
     //   1-6 "REMARK"   8-80 text
     pdb.write("(A,I0,A,F0.3,A)", {"REMARK   1 MODE ", mode + 1, " MOVIE, RMS DISPLACEMENT ",
                                    amplitude, " ANGSTROM AT THE TURNING POINTS"});
     // The structure writer's records: a MODEL record for every frame, and
-    // an ATOM record for every node, its serial and residue number wrapped
-    // to their columns, occupancy 1.0, the node's B-factor and the element
-    // of its atom name (" C  " of NOD 1, 2, ... in chain A, B-factor 0, for
-    // nodes without labels).
+    // an ATOM record for every node, occupancy 1.0, the node's B-factor and
+    // the element of its atom name.
     std::string line, symbol;
     pdb::AtomLine atom;
     for (int32_t f = 0; f < frames; ++f) {
@@ -109,27 +142,13 @@ void write_movie(const std::string& pdb_name, const std::string& pml_name,
       pdb::append_model(line, f + 1);
       pdb.append_records(line);
       for (std::size_t k = 0; k < n; ++k) {
-        atom.serial = pdb::wrapped_serial(static_cast<int64_t>(k) + 1);
+        atom.serial = static_cast<int64_t>(k) + 1;
         atom.x = x[k] + s * v[3 * k];
         atom.y = y[k] + s * v[3 * k + 1];
         atom.z = z[k] + s * v[3 * k + 2];
-        if (labels) {
-          const NodeLabel& l = (*labels)[k];
-          symbol = element(l.atom_name);
-          atom.name = l.atom_name;
-          atom.residue_name = l.residue_name;
-          atom.chain = l.chain.empty() ? ' ' : l.chain[0];
-          atom.residue = pdb::wrapped_residue(l.residue_number);
-          atom.b_factor = l.b_factor;
-          atom.element = symbol;
-        } else {
-          atom.name = " C  ";
-          atom.residue_name = "NOD";
-          atom.chain = 'A';
-          atom.residue = pdb::wrapped_residue(static_cast<int64_t>(k) + 1);
-          atom.b_factor = 0.0;
-          atom.element = " C";
-        }
+        label_atom(atom, labels, k, symbol);
+        atom.chain = labels && !(*labels)[k].chain.empty() ? (*labels)[k].chain[0] : labels ? ' ' : 'A';
+        atom.residue = labels ? (*labels)[k].residue_number : static_cast<int64_t>(k) + 1;
         line.clear();
         pdb::append_atom(line, atom);
         pdb.append_records(line);
@@ -140,10 +159,37 @@ void write_movie(const std::string& pdb_name, const std::string& pml_name,
     }
     pdb.write("(A)", {"END"});
     pdb.close();
+  } else {
+    // One mmCIF block of the identifier, a model per frame: the same atoms,
+    // every chain name and number whole.
+    rec::OutFile cif(file);
+    std::string text;
+    std::vector<pdb::CifAtom> atoms(n);
+    std::vector<std::string> symbols(n);
+    for (int32_t f = 0; f < frames; ++f) {
+      const double s = frame_factor(scale, f, frames);
+      for (std::size_t k = 0; k < n; ++k) {
+        pdb::CifAtom& atom = atoms[k];
+        atom.serial = static_cast<int64_t>(f) * static_cast<int64_t>(n) + static_cast<int64_t>(k) + 1;
+        atom.x = x[k] + s * v[3 * k];
+        atom.y = y[k] + s * v[3 * k + 1];
+        atom.z = z[k] + s * v[3 * k + 2];
+        label_atom(atom, labels, k, symbols[k]);
+        atom.chain = labels ? std::string_view((*labels)[k].chain) : std::string_view("A");
+        atom.residue = labels ? (*labels)[k].residue_number : static_cast<int64_t>(k) + 1;
+        atom.model = f + 1;
+      }
+      text.clear();
+      pdb::append_cif_atoms(text, f == 0 ? rec::trim(id) : std::string_view(), atoms);
+      cif.append_records(text);
+    }
+    text.clear();
+    pdb::append_cif_end(text);
+    cif.append_records(text);
+    cif.close();
   }
   const std::string obj = object_name(object);
-  const std::string file(pdb_name);
-  rec::OutFile pml(pml_name);
+  rec::OutFile pml(base_name + ".pml");
   pml.write("(5A)", {"cmd.load(\"", file, "\", \"", obj, "\")"});
   pml.write("(2A)", {"hide everything, ", obj});
   if (labels) {
@@ -156,6 +202,7 @@ void write_movie(const std::string& pdb_name, const std::string& pml_name,
   pml.write("(A,I0)", {"mset 1 -", frames});
   pml.write("(A)", {"mplay"});
   pml.close();
+  return file;
 }
 
 void write_nmd(const std::string& name, std::string_view pdb_id, const ModeSet& m,

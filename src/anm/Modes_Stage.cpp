@@ -315,13 +315,14 @@ void remove_outputs(const names::Identifier& id) {
   for (const char* suffix : {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat", "_Fluctuations.svg",
                              "_Correlations.dat", "_Correlations.svg", "_Modes.nmd", "_Modes.log"})
     rec::remove_output(id.file(suffix));
-  // The movies ID_ModeN.pdb and ID_ModeN.pml of every mode number N.
+  // The movies ID_ModeN.pdb (or .cif) and ID_ModeN.pml of every mode number N.
   const std::string prefix = id.file("_Mode");
   std::vector<std::string> movies;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix) || !(name.ends_with(".pdb") || name.ends_with(".pml"))) continue;
+    if (!name.starts_with(prefix) || !(name.ends_with(".pdb") || name.ends_with(".cif") || name.ends_with(".pml")))
+      continue;
     const std::string_view number(name.data() + prefix.size(), name.size() - prefix.size() - 4);
     if (!number.empty() && number.size() <= 10 &&
         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -391,9 +392,9 @@ bool modes_stage(const names::Identifier& id, const StageParameters& p,
     }
     const int32_t mode = m.zero_count + static_cast<int32_t>(k);  // 0-based column
     const std::string number = int_text(mode + 1);
-    write_movie(id.file(rec::join({"_Mode", number, ".pdb"})),
-                id.file(rec::join({"_Mode", number, ".pml"})), rec::join({object, "_mode", number}),
-                m, mode, x, y, z, labels, p.amplitude, p.frames);
+    write_movie(id.file(rec::join({"_Mode", number})), id.trimmed(),
+                rec::join({object, "_mode", number}), m, mode, x, y, z, labels, p.amplitude,
+                p.frames);
   });
   progress::report(writing.seconds(), {"the outputs of the modes of [", id.padded(), "] written"});
   echo(log, "(3A)", {"The normal modes are written to [", id.file("_Modes.dat"), "]"});

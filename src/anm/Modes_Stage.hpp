@@ -118,11 +118,18 @@ void write_fluctuations(const std::string& name, const std::vector<double>& msf,
 void write_fluctuation_plot(const std::string& name, std::string_view pdb_id,
                             const std::vector<double>& msf, const std::vector<NodeLabel>* labels,
                             std::string_view title = "Mean-square fluctuations");
-void write_movie(const std::string& pdb_name, const std::string& pml_name,
-                 std::string_view object, const ModeSet& m, int32_t mode,
-                 const std::vector<double>& x, const std::vector<double>& y,
-                 const std::vector<double>& z, const std::vector<NodeLabel>* labels,
-                 double amplitude, int32_t frames);
+// Does a movie of these nodes fit the PDB columns: every chain name of one
+// character, every residue number within -999 to 9999 (a node file's are
+// the node numbers), and at most 99999 nodes?
+bool movie_fits_pdb(const std::vector<NodeLabel>* labels, std::size_t nodes);
+// Writes the movie of mode `mode` (0-based column) as base_name + ".pdb",
+// or + ".cif" (mmCIF, a data block named by `id`) when it does not fit the
+// PDB columns, and the script base_name + ".pml" that loads it as object
+// `object`; returns the movie's file name.
+std::string write_movie(const std::string& base_name, std::string_view id, std::string_view object,
+                        const ModeSet& m, int32_t mode, const std::vector<double>& x,
+                        const std::vector<double>& y, const std::vector<double>& z,
+                        const std::vector<NodeLabel>* labels, double amplitude, int32_t frames);
 void write_nmd(const std::string& name, std::string_view pdb_id, const ModeSet& m,
                const std::vector<double>& x, const std::vector<double>& y,
                const std::vector<double>& z, const std::vector<NodeLabel>* labels);

@@ -37,6 +37,7 @@ const cli::Usage& usage() {
        {"ID_Modes.nmd", "the modes for VMD's NMWiz and ProDy"},
        {"ID_Modes.log", "the report of the modes"},
        {"ID_ModeM.pdb", "a movie of mode M, one MODEL per frame (the lowest modes asked for)"},
+       {"ID_ModeM.cif", "the same movie as mmCIF, when chain names or numbers do not fit the PDB columns"},
        {"ID_ModeM.pml", "the PyMOL script that plays it"},
        {"ID_GNM_Modes.dat", "the GNM eigenvalues and eigenvectors (with GNM_Modes.inp, as the files below)"},
        {"ID_GNM_Fluctuations.dat", "every node's GNM mean-square fluctuation beside its B-factor"},

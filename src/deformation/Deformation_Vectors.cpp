@@ -147,11 +147,13 @@ void deformation_vectors(ModeSolver solver) {
   tp::load_structure(first, kDeformationLoad, a, selections.find(first));
   cli::note_if_missing(usage(), source_file);
   tp::load_structure(source, kDeformationLoad, b, second_selection);
-  // The superposed copy is the source's PDB records with moved coordinates.
-  if (s.superpose && !source_file.ends_with(".pdb"))
+  // The superposed copy is the source's PDB records with moved coordinates,
+  // or its mmCIF document with moved atom sites.
+  const bool cif_source = source_file.ends_with(".cif") || source_file.ends_with(".cif.gz");
+  if (s.superpose && !source_file.ends_with(".pdb") && !cif_source)
     refuse({"Error! The superposed copy of [", source_file,
             "] is made of its PDB records: give the structure to superpose as a plain PDB "
-            "file, or set superpose to 0."});
+            "file (or an mmCIF file), or set superpose to 0."});
   const tp::RangeBlock range_b = tp::range_block(b.range);
   // The pairing files are named by the ends pathway reads.
   const tp::CommonSites sites = tp::pair_ends(
@@ -179,8 +181,15 @@ void deformation_vectors(ModeSolver solver) {
                                  " by their common nodes",
                                  fit.reflection_avoided ? " (a reflection avoided)" : ""})});
     con.write(rmsd_line, {"   RMSD before the fit : ", geometry::rmsd(n, nodes_a.data(), nodes_b.data())});
-    const std::string copy_file = second.file(".pdb");
-    write_superposed_copy(source_file, copy_file, fit);
+    // An mmCIF copy stands as ID.cif, which the structure files' lookup
+    // finds only without an ID.pdb: an earlier run's is removed.
+    const std::string copy_file = second.file(cif_source ? ".cif" : ".pdb");
+    if (cif_source) {
+      rec::remove_output(second.file(".pdb"));
+      write_superposed_cif(pdb::Source::file(source), copy_file, fit);
+    } else {
+      write_superposed_copy(source_file, copy_file, fit);
+    }
     tp::Structure c;
     tp::load_structure(second, kDeformationLoad, c, second_selection);
     if (tp::range_block(c.range) != range_b)

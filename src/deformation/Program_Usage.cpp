@@ -16,7 +16,7 @@ const cli::Usage& usage() {
       {{"S.pdb", "the structure to superpose, named on line 21 of Deformation_Vectors.inp"},
        {"B.pdb", "the second structure as it stands, without superposition"},
        {"Selection.inp", "the part of A or B that gives nodes; pairing sequence pairs the ends by sequence"}},
-      {{"B.pdb", "S superposed on A by the least-squares fit of the common nodes"},
+      {{"B.pdb", "S superposed on A by the least-squares fit of the common nodes (B.cif for an mmCIF S)"},
        {"[A-B]_Pairing.dat", "the chains and residues paired (with pairing sequence)"},
        {"[A]_DfmVector_IterationNN.xyz", "the steps of A, one file per iteration (01 up to NN, or up to the last one kept)"},
        {"[B]_DfmVector_IterationNN.xyz", "the steps of B, one file per iteration (01 up to NN, or up to the last one kept)"}},

@@ -6,6 +6,8 @@
 
 #include "common/records.hpp"
 #include "pdb/PDB_File_Writing.hpp"
+#include "pdb/cif_parser.hpp"
+#include "pdb/cif_writer.hpp"
 
 namespace dv {
 
@@ -101,6 +103,41 @@ void write_superposed_copy(const std::string& source_file, const std::string& co
     out.append_records(line);
   }
   in.close();
+  out.close();
+}
+
+void write_superposed_cif(const pdb::Source& source, const std::string& copy_file,
+                          const Fit& fit) {
+  const pdb::StructureText text(source);
+  const std::vector<std::string> tags = {"Cartn_x", "Cartn_y", "Cartn_z"};
+  const std::string whole(text.text());
+  auto failed = [&](std::string_view why) {
+    rec::OutFile::error().record(rec::join(
+        {"Fatal: ", source.name(), ": writing the superposed coordinates: ", why}));
+    rec::stop_error();
+  };
+  pdb::cif_parser::Loop loop;
+  if (pdb::cif_parser::read_loop(whole, source.name(), "_atom_site.", tags, loop) !=
+      pdb::cif_parser::Found::loop)
+    failed("no _atom_site loop with coordinates");
+  std::vector<std::string> values(loop.rows * 3);
+  char field[64 + rec::kFieldSlack];
+  for (std::size_t r = 0; r < loop.rows; ++r) {
+    double v[3];
+    for (std::size_t c = 0; c < 3; ++c)
+      if (!loop.has(r, c) || !rec::to_real(loop.value(r, c), 0, v[c]))
+        failed(rec::join({"row ", rec::int_text(static_cast<int64_t>(r) + 1), ": \"",
+                          loop.value(r, c), "\" in _atom_site.", tags[c], " is not a number"}));
+    const std::array<double, 3> p = apply(fit, v[0], v[1], v[2]);
+    for (std::size_t c = 0; c < 3; ++c)
+      values[r * 3 + c].assign(field, rec::put_fixed_field(field, p[c], 0, 3));
+  }
+  std::string written;
+  if (!pdb::cif_writer::replace_loop_values(whole, source.name(), "_atom_site.", tags, values,
+                                            written))
+    failed("no _atom_site loop with coordinates");
+  rec::OutFile out(copy_file);  // under a temporary name until it is closed
+  out.append_records(written);
   out.close();
 }
 

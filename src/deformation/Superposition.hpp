@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pathway/Common_Residue.hpp"
+#include "pdb/pdb.hpp"
 
 namespace dv {
 
@@ -37,5 +38,11 @@ std::array<double, 3> apply(const Fit& fit, double x, double y, double z);
 // run with a message naming the record.
 void write_superposed_copy(const std::string& source_file, const std::string& copy_file,
                            const Fit& fit);
+// The same for an mmCIF source: `copy_file` is the mmCIF document of
+// `source` written anew (by gemmi's document writer) with the Cartn_x, y
+// and z of every atom site moved by the fit (F0.3, as the record library
+// writes them); every other value stands as it did.
+void write_superposed_cif(const pdb::Source& source, const std::string& copy_file,
+                          const Fit& fit);
 
 }  // namespace dv

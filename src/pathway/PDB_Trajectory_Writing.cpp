@@ -87,6 +87,7 @@ void place_atoms(const Structure& first, const CommonNodes& common_nodes, Placem
           at.model = m;
           at.residue = r;
           at.chain = chain;
+          at.chain_index = c;
           if (ca_only) {
             if (a != 2) continue;
             at.node = node_at(m, c, r, 2);
@@ -112,12 +113,47 @@ void place_atoms(const Structure& first, const CommonNodes& common_nodes, Placem
       if (any) {
         ter.model = m;
         ter.chain = chain;
+        ter.chain_index = c;
         ter.serial = ++serial;
         records.push_back(ter);
       }
     }
   }
 }
+
+namespace {
+
+// Where an atom of a written model lies, and its colour value: moved with
+// its node (blended with its neighbour node where it has one).
+struct Placed {
+  float x, y, z, value;
+};
+
+template <class Displacement>
+Placed placed(const Structure& first, const PlacedRecord& r, const NodeMotion& motion,
+              Displacement displacement) {
+  const std::vector<float>& colour = motion.colour;
+  float x = first.coord_x.data()[r.cell];
+  float y = first.coord_y.data()[r.cell];
+  float z = first.coord_z.data()[r.cell];
+  float value = colour[static_cast<std::size_t>(r.node - 1)];
+  const std::array<float, 3> d = displacement(r.node);
+  if (r.neighbour == 0) {
+    x = x + d[0];
+    y = y + d[1];
+    z = z + d[2];
+  } else {
+    const std::array<float, 3> e = displacement(r.neighbour);
+    x = (x + r.own_weight * d[0]) + r.neighbour_weight * e[0];
+    y = (y + r.own_weight * d[1]) + r.neighbour_weight * e[1];
+    z = (z + r.own_weight * d[2]) + r.neighbour_weight * e[2];
+    value = r.own_weight * value +
+            r.neighbour_weight * colour[static_cast<std::size_t>(r.neighbour - 1)];
+  }
+  return {x, y, z, value};
+}
+
+}  // namespace
 
 void format_placed(std::string& out, const Structure& first,
                    const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
@@ -127,7 +163,6 @@ void format_placed(std::string& out, const Structure& first,
   // factor, segment "00" + the model in two digits (columns 73-76), the
   // second character of the atom name as element (column 78); a TER record
   // after the last atom of every chain.
-  const std::vector<float>& colour = motion.colour;
   const std::size_t nn = static_cast<std::size_t>(n);
   auto displacement = [&](int32_t node) {
     return step_displacement(motion.steps, nn, static_cast<std::size_t>(s - 1),
@@ -156,33 +191,58 @@ void format_placed(std::string& out, const Structure& first,
       segment = "00" + rec::zero_padded(r.model, 2);
       line.segment = segment;
     }
-    float x = first.coord_x.data()[r.cell];
-    float y = first.coord_y.data()[r.cell];
-    float z = first.coord_z.data()[r.cell];
-    float value = colour[static_cast<std::size_t>(r.node - 1)];
-    const std::array<float, 3> d = displacement(r.node);
-    if (r.neighbour == 0) {
-      x = x + d[0];
-      y = y + d[1];
-      z = z + d[2];
-    } else {
-      const std::array<float, 3> e = displacement(r.neighbour);
-      x = (x + r.own_weight * d[0]) + r.neighbour_weight * e[0];
-      y = (y + r.own_weight * d[1]) + r.neighbour_weight * e[1];
-      z = (z + r.own_weight * d[2]) + r.neighbour_weight * e[2];
-      value = r.own_weight * value +
-              r.neighbour_weight * colour[static_cast<std::size_t>(r.neighbour - 1)];
-    }
+    const Placed at = placed(first, r, motion, displacement);
     const pdb::AtomName& name = first.atom_name.data()[r.cell];
     line.name = std::string_view(name.data(), 4);
-    line.x = x;
-    line.y = y;
-    line.z = z;
-    line.b_factor = value;
+    line.x = at.x;
+    line.y = at.y;
+    line.z = at.z;
+    line.b_factor = at.value;
     element[1] = name[1];
     p = pdb::put_atom(p, line);
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+bool placed_fit_pdb(const Structure& first, const std::vector<PlacedRecord>& records) {
+  return std::all_of(records.begin(), records.end(), [&](const PlacedRecord& r) {
+    return pdb::pdb_chain_fits(first.chains.name(r.chain_index)) &&
+           pdb::pdb_residue_fits(r.residue) && pdb::pdb_serial_fits(r.serial);
+  });
+}
+
+void format_placed_cif(std::string& out, std::string_view block, const Structure& first,
+                       const std::vector<PlacedRecord>& records, int32_t n, int32_t s,
+                       const NodeMotion& motion, int64_t model, int64_t serial_base) {
+  // The atoms of format_placed, with their chain names and numbers whole.
+  const std::size_t nn = static_cast<std::size_t>(n);
+  auto displacement = [&](int32_t node) {
+    return step_displacement(motion.steps, nn, static_cast<std::size_t>(s - 1),
+                             static_cast<std::size_t>(node - 1));
+  };
+  std::vector<pdb::CifAtom> atoms;
+  atoms.reserve(records.size());
+  std::vector<std::array<char, 1>> elements;
+  elements.reserve(records.size());
+  for (const PlacedRecord& r : records) {
+    if (r.ter) continue;
+    const Placed at = placed(first, r, motion, displacement);
+    const pdb::AtomName& name = first.atom_name.data()[r.cell];
+    pdb::CifAtom& a = atoms.emplace_back();
+    a.serial = serial_base + static_cast<int64_t>(atoms.size());
+    a.name = std::string_view(name.data(), 4);
+    a.residue_name = std::string_view(first.residue_name.data()[r.cell].data(), 3);
+    a.chain = first.chains.name(r.chain_index);
+    a.residue = r.residue;
+    a.x = at.x;
+    a.y = at.y;
+    a.z = at.z;
+    a.b_factor = at.value;
+    elements.push_back({name[1]});
+    a.element = std::string_view(elements.back().data(), 1);
+    a.model = model;
+  }
+  pdb::append_cif_atoms(out, block, atoms);
 }
 
 void write_placed(rec::OutFile& out, const Structure& first,
@@ -193,7 +253,28 @@ void write_placed(rec::OutFile& out, const Structure& first,
   out.append_records(text);
 }
 
-void trajectorywriting(const std::string& first_id, const std::string& second_id,
+void write_placed_structure(const std::string& base, const std::string& id,
+                            const Structure& first, const std::vector<PlacedRecord>& records,
+                            int32_t n, int32_t s, const NodeMotion& motion,
+                            const std::vector<std::string>& remarks) {
+  const bool pdb_columns = placed_fit_pdb(first, records);
+  rec::OutFile out(base + placed_extension(pdb_columns));
+  std::string text;
+  if (pdb_columns) {
+    write_header_group(out, first, 1);
+    for (const std::string& remark : remarks) out.record(remark);
+    write_header_group(out, first, 5);
+    write_placed(out, first, records, n, s, motion);
+  } else {
+    for (const std::string& remark : remarks) out.record(rec::join({"# ", remark}));
+    format_placed_cif(text, rec::trim(id), first, records, n, s, motion, 1, 0);
+    pdb::append_cif_end(text);
+    out.append_records(text);
+  }
+  out.close();
+}
+
+std::string trajectorywriting(const std::string& first_id, const std::string& second_id,
                        const Structure& first, const CommonNodes& common_nodes,
                        const Intermediates& intermediates, int32_t first_model) {
   const auto n = static_cast<int32_t>(common_nodes.size());
@@ -203,11 +284,15 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
   std::vector<PlacedRecord> records;
   place_atoms(first, common_nodes, Placement::backbone, records);
 
-  rec::OutFile out(names::pair_file(first_id, second_id, "_Transition Trajectory.pdb"));
+  const bool pdb_columns = placed_fit_pdb(first, records);
+  const std::string extension = placed_extension(pdb_columns);
+  const auto atom_count = static_cast<int64_t>(
+      std::count_if(records.begin(), records.end(), [](const PlacedRecord& r) { return !r.ter; }));
+  rec::OutFile out(names::pair_file(first_id, second_id, "_Transition Trajectory" + extension));
   rec::OutFile& con = rec::OutFile::console();
   static const rec::Format step_fmt("(A,I4)");
   static const rec::Format a6("(A6)");
-  write_header_group(out, first, 1);
+  if (pdb_columns) write_header_group(out, first, 1);
   // The models, a few consecutive steps (about a megabyte of text) to a
   // chunk, laid out on the worker threads and written in step order.
   const std::size_t model_bytes = 80 * (records.size() + 8);
@@ -220,6 +305,14 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
       chunk_count,
       [&](std::size_t k, std::string& text) {
         for (int32_t s = first_step(k); s <= last_step(k); ++s) {
+          if (!pdb_columns) {
+            // mmCIF: the document of the first structure's identifier, a
+            // model per step.
+            format_placed_cif(text, s == 1 ? rec::trim(first_id) : std::string_view(), first,
+                              records, n, s, motion, int64_t{s} + first_model - 1,
+                              int64_t{s - 1} * atom_count);
+            continue;
+          }
           // Wide arithmetic: a MODEL number too large for I4 is written as asterisks.
           pdb::append_model(text, int64_t{s} + first_model - 1);
           format_header_group(text, first, 5);
@@ -233,12 +326,19 @@ void trajectorywriting(const std::string& first_id, const std::string& second_id
         out.append_records(text);
         return true;
       });
-  out.write(a6, {"END   "});
+  if (pdb_columns) {
+    out.write(a6, {"END   "});
+  } else {
+    std::string end;
+    pdb::append_cif_end(end);
+    out.append_records(end);
+  }
   out.close();
 
   con.list({" "});
   con.write(step_fmt, {"The final MODEL number is : ", int64_t{m} + first_model - 1});
   con.list({" "});
+  return extension;
 }
 
 }  // namespace tp

@@ -359,29 +359,71 @@ CommonSites sequence_pairing(std::string_view first_id, std::string_view second_
   return sites;
 }
 
-// The site rule for two ends of one model each, numbered differently (a
-// selection of one model of an ensemble): the atoms of the same chain,
-// residue number and name in residues of the same name of those models.
-CommonSites single_models(std::string_view first_id, std::string_view second_id,
-                          const Structure& a, const Structure& b, const RangeBlock& common_range,
-                          int32_t model_a, int32_t model_b) {
+// The chain of the second end that pairs with each chain of the first by
+// site: the one of the same name and segment identifier, the k-th copy of
+// them (in chain index order) with the k-th.  The indices of the chain table
+// depend on the order in which chains of several characters come in a file;
+// their names do not.  One-character chains have the same index in both ends
+// (A is 1), so the ends of PDB files pair as their indices always did.
+std::map<int32_t, int32_t> chain_partners(const Structure& a, const Structure& b) {
+  using Key = std::pair<std::string, std::string>;
+  auto copies = [](const Structure& s) {
+    std::map<Key, std::vector<int32_t>> by_name;
+    for (int64_t c = s.range.chain_low; c <= s.range.chain_high; ++c) {
+      const auto index = static_cast<int32_t>(c);
+      if (s.chains.holds(index))
+        by_name[{s.chains.name(index), s.chains.segid(index)}].push_back(index);
+    }
+    return by_name;
+  };
+  const std::map<Key, std::vector<int32_t>> in_a = copies(a), in_b = copies(b);
+  std::map<int32_t, int32_t> partner;
+  for (const auto& [key, chains] : in_a) {
+    const auto it = in_b.find(key);
+    if (it == in_b.end()) continue;
+    for (std::size_t k = 0; k < chains.size() && k < it->second.size(); ++k)
+      partner[chains[k]] = it->second[k];
+  }
+  return partner;
+}
+
+// The site rule: the atoms at the same chain (by name, chain_partners),
+// residue number and atom slot in residues of the same name, in the model
+// pairs `models`, in the first end's node order.  For two models of
+// different numbers (`one_model_each`, a selection of one model of an
+// ensemble) their atom names must be the same too, once; for the models of
+// the same numbers each node name the first end's atom has counts.
+CommonSites site_pairing(const Structure& a, const Structure& b, const RangeBlock& common_range,
+                         const std::vector<std::pair<int32_t, int32_t>>& models,
+                         bool one_model_each) {
   const std::vector<pdb::AtomName> names = common_node_names();
+  const std::map<int32_t, int32_t> partner = chain_partners(a, b);
   CommonSites sites;
-  for (int64_t c64 = common_range[1]; c64 <= common_range[5]; ++c64)
-    for (int64_t r64 = common_range[2]; r64 <= common_range[6]; ++r64)
-      for (int64_t a64 = common_range[3]; a64 <= common_range[7]; ++a64) {
-        const auto c = static_cast<int32_t>(c64), r = static_cast<int32_t>(r64),
-                   at = static_cast<int32_t>(a64);
-        const pdb::NodeSite sa{model_a, c, r, at}, sb{model_b, c, r, at};
-        if (!pairs_with(a, b, sa, sb) || !node_atom(names, a.atom_name(model_a, c, r, at))) continue;
-        if (a.residue_name(model_a, c, r, at) != b.residue_name(model_b, c, r, at)) continue;
-        sites.first.push_back(sa);
-        sites.second.push_back(sb);
-      }
-  rec::OutFile::console().write(
-      "(A)", {rec::join({" Models paired : MODEL ", rec::int_text(model_a), " of ", first_id,
-                         " with MODEL ", rec::int_text(model_b), " of ", second_id})});
-  report_common_count(static_cast<int32_t>(sites.size()));
+  for (const auto& [model_a, model_b] : models)
+    for (const auto& [c, cb] : partner)
+      for (int64_t r64 = common_range[2]; r64 <= common_range[6]; ++r64)
+        for (int64_t a64 = common_range[3]; a64 <= common_range[7]; ++a64) {
+          const auto r = static_cast<int32_t>(r64), at = static_cast<int32_t>(a64);
+          const pdb::NodeSite sa{model_a, c, r, at}, sb{model_b, cb, r, at};
+          if (!a.residue_class.contains(model_a, c, r, at) ||
+              !b.residue_class.contains(model_b, cb, r, at))
+            continue;
+          const int32_t ca = a.residue_class(model_a, c, r, at);
+          if (ca <= 0 || ca != b.residue_class(model_b, cb, r, at)) continue;
+          if (a.residue_name(model_a, c, r, at) != b.residue_name(model_b, cb, r, at)) continue;
+          const pdb::AtomName& atom = a.atom_name(model_a, c, r, at);
+          if (one_model_each) {
+            if (!pairs_with(a, b, sa, sb) || !node_atom(names, atom)) continue;
+            sites.first.push_back(sa);
+            sites.second.push_back(sb);
+            continue;
+          }
+          for (const pdb::AtomName& name : names)
+            if (atom == name) {
+              sites.first.push_back(sa);
+              sites.second.push_back(sb);
+            }
+        }
   return sites;
 }
 
@@ -440,13 +482,22 @@ CommonSites pair_ends(std::string_view first_id, std::string_view second_id, con
     int32_t common_capacity = 0;
     commonrange(range_a, range_b, common_range, a.node_count(), b.node_count(), common_capacity);
     const std::vector<int32_t> ma = models_held(a), mb = models_held(b);
-    if (ma.size() == 1 && mb.size() == 1 && ma[0] != mb[0]) {
-      sites = single_models(first_id, second_id, a, b, common_range, ma[0], mb[0]);
+    std::vector<std::pair<int32_t, int32_t>> models;
+    // Two ends of one model each, numbered differently (a selection of one
+    // model of an ensemble): those two models pair.
+    const bool one_model_each = ma.size() == 1 && mb.size() == 1 && ma[0] != mb[0];
+    if (one_model_each) {
+      models.emplace_back(ma[0], mb[0]);
     } else {
-      sites.first.reserve(static_cast<std::size_t>(common_capacity));
-      commonresidue(a, b, common_range, sites.first);
-      sites.second = sites.first;
+      for (int64_t m = common_range[0]; m <= common_range[4]; ++m)
+        models.emplace_back(static_cast<int32_t>(m), static_cast<int32_t>(m));
     }
+    sites = site_pairing(a, b, common_range, models, one_model_each);
+    if (one_model_each)
+      rec::OutFile::console().write(
+          "(A)", {rec::join({" Models paired : MODEL ", rec::int_text(ma[0]), " of ", first_id,
+                             " with MODEL ", rec::int_text(mb[0]), " of ", second_id})});
+    report_common_count(static_cast<int32_t>(sites.size()));
   }
   if (!sites.empty()) warn_poor_pairing(first_id, second_id, a, b, sites, rule);
   return sites;

@@ -38,12 +38,11 @@ void topengstruc(const std::string& first_id, const std::string& second_id,
   std::vector<PlacedRecord> records;
   place_atoms(first, common_nodes, Placement::ca_only, records);
 
-  rec::OutFile out(names::pair_file(first_id, second_id, "_TopEngStruc.pdb"));
-  write_header_group(out, first, 1);
-  out.write("(A,I,F)", {"REMARK  67   The top energy structure index :  ", top, top_energy});
-  write_header_group(out, first, 5);
-  write_placed(out, first, records, n, top, motion);
-  out.close();
+  write_placed_structure(
+      names::pair_file(first_id, second_id, "_TopEngStruc"), first_id, first, records, n, top,
+      motion,
+      {rec::format(rec::layout("(A,I,F)"),
+                   {"REMARK  67   The top energy structure index :  ", top, top_energy})});
 }
 
 }  // namespace tp

@@ -150,14 +150,18 @@ void plan_steps(float& rmsd_interval, float min_rmsd, const RmsdTable& rmsd_tabl
 // must not leave an earlier run's files beside its own.
 static void remove_outputs(const std::string& first_id, const std::string& second_id,
                            int32_t iteration_count) {
+  // The structures as PDB or mmCIF files, whichever an earlier run wrote.
   for (const std::string& name :
        {names::pair_file(first_id, second_id, "_Transition Trajectory.pdb"),
+        names::pair_file(first_id, second_id, "_Transition Trajectory.cif"),
         names::pair_file(first_id, second_id, "_Transition Trajectory.pml"),
         names::energy_file(first_id, second_id, iteration_count, ".dat"),
         names::energy_file(first_id, second_id, iteration_count, ".svg"),
         names::energy_file(first_id, second_id, iteration_count, ".log"),
         names::pair_file(first_id, second_id, "_TopEngStruc.pdb"),
-        names::pair_file(first_id, second_id, "_Transition_State.pdb")})
+        names::pair_file(first_id, second_id, "_TopEngStruc.cif"),
+        names::pair_file(first_id, second_id, "_Transition_State.pdb"),
+        names::pair_file(first_id, second_id, "_Transition_State.cif")})
     rec::remove_output(name);
 }
 
@@ -249,6 +253,7 @@ void transition_pathway(Confirmation how) try {
   // where the table comes, as if they were summed there.
   EnergyTable table;
   std::exception_ptr energy_failure;
+  std::string trajectory_extension;
   threads::run_beside(
       [&] {
         try {
@@ -258,9 +263,10 @@ void transition_pathway(Confirmation how) try {
         }
       },
       [&] {
-        trajectorywriting(p.first_id, p.second_id, a, common_nodes, intermediates, p.first_model);
+        trajectory_extension =
+            trajectorywriting(p.first_id, p.second_id, a, common_nodes, intermediates, p.first_model);
       });
-  transpymol(p.first_id, p.second_id, step_count);
+  transpymol(p.first_id, p.second_id, step_count, trajectory_extension);
   if (energy_failure) std::rethrow_exception(energy_failure);
   // The transition state, bisected on the pieces the steps were cut from.
   TransitionState ts;

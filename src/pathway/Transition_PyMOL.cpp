@@ -8,14 +8,15 @@
 
 namespace tp {
 
-void transpymol(const std::string& first_id, const std::string& second_id, int32_t step_count) {
+void transpymol(const std::string& first_id, const std::string& second_id, int32_t step_count,
+                std::string_view extension) {
   const std::string id1(rec::trim(first_id)), id2(rec::trim(second_id));
   const std::string pair = rec::join({id1, "-", id2});
   const std::string trajectory = names::pair_file(first_id, second_id, "_Transition Trajectory");
   const std::string q = "\"";
 
   rec::OutFile out(trajectory + ".pml");
-  out.write("(3A)", {rec::join({"load ", trajectory, ".pdb"}), " , ", pair});
+  out.write("(3A)", {rec::join({"load ", trajectory, extension}), " , ", pair});
   // Each end as the file it was read from.
   for (const auto& [id, object] : {std::pair{&first_id, &id1}, std::pair{&second_id, &id2}})
     out.write("(3A)", {rec::join({"load ", pdb::Source::file(names::Identifier(*id)).name()}), " , ",

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tp {
 
 // Writes "[id1-id2]_Transition Trajectory.pml".  File names keep the
 // identifiers' blanks; the three objects are named by the identifiers without
 // their trailing blanks (PyMOL renames a name holding a blank).
-void transpymol(const std::string& first_id, const std::string& second_id, int32_t step_count);
+// `extension` is that of the trajectory written, ".pdb" or ".cif".
+void transpymol(const std::string& first_id, const std::string& second_id, int32_t step_count,
+                std::string_view extension);
 
 }  // namespace tp

@@ -123,15 +123,14 @@ void write_transition_state(const std::string& first_id, const std::string& seco
   std::vector<PlacedRecord> records;
   place_atoms(first, common_nodes, Placement::ca_only, records);
 
-  rec::OutFile out(names::pair_file(first_id, second_id, "_Transition_State.pdb"));
-  write_header_group(out, first, 1);
-  out.write("(A,F0.7,A,F0.6)",
-            {"REMARK  67   Transition state energy : ", ts.energy, "  Rate : ", ts.rate});
-  out.write("(A,I0,A,I0,A,F6.4,A)", {"REMARK  67   between steps ", ts.step, " and ", ts.step + 1,
-                                     ", ", ts.way, " of the way"});
-  write_header_group(out, first, 5);
-  write_placed(out, first, records, n, 2, motion);
-  out.close();
+  write_placed_structure(
+      names::pair_file(first_id, second_id, "_Transition_State"), first_id, first, records, n, 2,
+      motion,
+      {rec::format(rec::layout("(A,F0.7,A,F0.6)"),
+                   {"REMARK  67   Transition state energy : ", ts.energy, "  Rate : ", ts.rate}),
+       rec::format(rec::layout("(A,I0,A,I0,A,F6.4,A)"),
+                   {"REMARK  67   between steps ", ts.step, " and ", ts.step + 1, ", ", ts.way,
+                    " of the way"})});
 }
 
 }  // namespace tp

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "pdb/cif_writer.hpp"
 
 namespace pdb {
 
@@ -135,6 +138,96 @@ bool append_with_coordinates(std::string& out, std::string_view record, double x
   if (record.size() > tail) out += record.substr(tail);
   out += '\n';
   return fits;
+}
+
+const std::vector<std::string> kCifAtomTags = [] {
+  std::vector<std::string> tags;
+  for (const char* column :
+       {"group_PDB", "id", "type_symbol", "label_atom_id", "label_alt_id", "label_comp_id",
+        "label_asym_id", "label_entity_id", "label_seq_id", "pdbx_PDB_ins_code", "Cartn_x",
+        "Cartn_y", "Cartn_z", "occupancy", "B_iso_or_equiv", "auth_seq_id", "auth_comp_id",
+        "auth_asym_id", "auth_atom_id", "pdbx_PDB_model_num"})
+    tags.push_back(std::string("_atom_site.") + column);
+  return tags;
+}();
+
+std::string cif_text(std::string_view text) {
+  if (text.empty()) return ".";
+  // A plain value: no blank or quote in it, and it does not begin as a
+  // keyword, a tag, a comment, a text field or a null value would.
+  const bool blank_or_quote = text.find_first_of(" \t'\"") != std::string_view::npos;
+  const char c = text.front();
+  bool plain = !blank_or_quote && c != '_' && c != '#' && c != '$' && c != ';' && c != '[' &&
+               c != ']' && text != "." && text != "?";
+  if (plain) {
+    std::string lower(text.substr(0, 7));
+    for (char& l : lower) l = static_cast<char>(l >= 'A' && l <= 'Z' ? l - 'A' + 'a' : l);
+    for (const char* keyword : {"data_", "save_", "loop_", "global_", "stop_"})
+      if (lower.starts_with(keyword)) plain = false;
+  }
+  if (plain) return std::string(text);
+  const char quote = text.find('\'') == std::string_view::npos ? '\'' : '"';
+  return rec::join({std::string_view(&quote, 1), text, std::string_view(&quote, 1)});
+}
+
+namespace {
+
+// A name without its blanks (columns 13-16 " CA " is "CA").
+std::string_view unpadded(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A number as the record library writes it in as many columns as it needs.
+std::string int_value(int64_t value) {
+  char field[24 + rec::kFieldSlack];
+  return std::string(field, rec::put_int_field(field, value, 0));
+}
+std::string fixed_value(double value, int32_t decimals) {
+  char field[64 + rec::kFieldSlack];
+  return std::string(field, rec::put_fixed_field(field, value, 0, decimals));
+}
+
+std::string char_value(char c, const char* none) {
+  return c == ' ' ? std::string(none) : cif_text(std::string_view(&c, 1));
+}
+
+}  // namespace
+
+void append_cif_atoms(std::string& out, std::string_view block, const std::vector<CifAtom>& atoms) {
+  std::vector<std::string> values;
+  values.reserve(atoms.size() * kCifAtomTags.size());
+  for (const CifAtom& a : atoms) {
+    const std::string name = cif_text(unpadded(a.name));
+    const std::string residue_name = cif_text(unpadded(a.residue_name));
+    const std::string chain = cif_text(a.chain.empty() ? std::string_view("A") : a.chain);
+    const std::string_view element = unpadded(a.element);
+    values.emplace_back(a.kind == AtomLine::Kind::atom ? "ATOM" : "HETATM");
+    values.push_back(int_value(a.serial));
+    values.push_back(element.empty() ? std::string("?") : cif_text(element));
+    values.push_back(name);
+    values.push_back(char_value(a.alternate, "."));
+    values.push_back(residue_name);
+    values.push_back(chain);
+    values.emplace_back("?");
+    values.emplace_back(".");
+    values.push_back(char_value(a.insertion, "?"));
+    values.push_back(fixed_value(a.x, col::kCoordinateDecimals));
+    values.push_back(fixed_value(a.y, col::kCoordinateDecimals));
+    values.push_back(fixed_value(a.z, col::kCoordinateDecimals));
+    values.push_back(fixed_value(a.occupancy, col::kFactorDecimals));
+    values.push_back(fixed_value(a.b_factor, col::kFactorDecimals));
+    values.push_back(int_value(a.residue));
+    values.push_back(residue_name);
+    values.push_back(chain);
+    values.push_back(name);
+    values.push_back(int_value(a.model));
+  }
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const std::string id = cif_text(block);
+  if (!block.empty()) pairs.emplace_back("_entry.id", id);
+  cif_writer::append_loop(out, std::string(block), pairs, kCifAtomTags, std::move(values));
 }
 
 }  // namespace pdb

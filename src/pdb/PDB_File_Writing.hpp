@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/records.hpp"
 
@@ -95,5 +96,58 @@ bool is_atom_record(std::string_view record);
 // is written as asterisks).
 bool append_with_coordinates(std::string& out, std::string_view record, double x, double y,
                              double z);
+
+// --- mmCIF ----------------------------------------------------------------
+// A structure whose chain names, atom count or numbers the PDB columns cannot
+// hold is written as an mmCIF file instead: one data block named by the
+// identifier, `_entry.id`, and one `_atom_site` loop of every atom of every
+// model, in the columns of kCifAtomTags.
+
+// Do the PDB columns hold it?  A chain name of one character (or none, a
+// blank), a residue number from -999 to 9999 (I4), a serial number from 0 to
+// 99999 (I5).
+inline bool pdb_chain_fits(std::string_view chain) { return chain.size() <= 1; }
+inline bool pdb_residue_fits(int64_t residue) { return residue >= -999 && residue <= 9999; }
+inline bool pdb_serial_fits(int64_t serial) { return serial >= 0 && serial <= 99999; }
+
+// The fields of one atom site of the loop.  The views must outlive the write.
+struct CifAtom {
+  AtomLine::Kind kind = AtomLine::Kind::atom;
+  int64_t serial = 0;
+  std::string_view name;          // as in columns 13-16: its blanks are left out
+  char alternate = ' ';           // blank: none
+  std::string_view residue_name;  // blanks left out
+  std::string_view chain;         // the author's chain name; empty for a blank chain
+  int64_t residue = 0;
+  char insertion = ' ';           // blank: none
+  double x = 0.0, y = 0.0, z = 0.0;
+  double occupancy = 1.0, b_factor = 0.0;
+  std::string_view element;       // blanks left out; "?" when empty
+  int64_t model = 1;
+};
+
+// The columns of the `_atom_site` loop, in order:
+//   group_PDB (ATOM or HETATM), id (the serial), type_symbol, label_atom_id,
+//   label_alt_id ("." without one), label_comp_id, label_asym_id (the chain),
+//   label_entity_id ("?"), label_seq_id ("."), pdbx_PDB_ins_code ("?"
+//   without one), Cartn_x, Cartn_y, Cartn_z (F0.3), occupancy, B_iso_or_equiv
+//   (F0.2), auth_seq_id (the residue number), auth_comp_id, auth_asym_id,
+//   auth_atom_id and pdbx_PDB_model_num.
+// label_asym_id is the author's chain name as well, so that a reader of
+// either name finds the chains of the structure that was read.
+extern const std::vector<std::string> kCifAtomTags;
+
+// A text value as an mmCIF file holds it: as it stands when that is a plain
+// value, else in quotes ('...', or "..." when it holds a '), or "." when empty.
+std::string cif_text(std::string_view text);
+
+// Appends the atom sites `atoms` to `out`.  With a block name (the
+// identifier) the document begins first: "data_" + block, `_entry.id` and
+// the loop's head; without one (empty) the rows continue the loop of an
+// earlier call.
+void append_cif_atoms(std::string& out, std::string_view block, const std::vector<CifAtom>& atoms);
+// Appends the "#" line that ends the loop, as PDBx files end a category
+// (ProDy's reader needs a line after the last row).
+inline void append_cif_end(std::string& out) { out += "#\n"; }
 
 }  // namespace pdb

@@ -223,6 +223,8 @@ class ChainTable {
   const std::string& name(int32_t index) const;
   // The segment identifier of chain `index` (of its first key), trimmed.
   const std::string& segid(int32_t index) const;
+  // Does the table hold chain `index`?
+  bool holds(int32_t index) const { return names_.count(index) != 0; }
   // The next index after every one given (kFirstOtherChain at least).
   int32_t next_other() const;
 

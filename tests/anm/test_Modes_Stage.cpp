@@ -221,8 +221,11 @@ TEST(ModesStage, EveryOutputIsTheSameOnAnyNumberOfThreads) {
                                  "_Fluctuations.svg", "_Modes.nmd", "_Modes.log"})
         files.push_back(d.read(std::string("rand") + suffix));
       if (c.nodes < 10000) files.push_back(d.read("rand_Hessian.dat"));
+      // Node numbers above 9999 do not fit the PDB residue columns: the
+      // movies of the larger network are mmCIF.
+      const char* movie = c.nodes > 9999 ? ".cif" : ".pdb";
       for (int mode = c.first_movie; mode <= c.last_movie; ++mode)
-        for (const char* ext : {".pdb", ".pml"})
+        for (const char* ext : {movie, ".pml"})
           files.push_back(d.read("rand_Mode" + std::to_string(mode) + ext));
       EXPECT_NE(files[1].find("12 non-trivial"), std::string::npos);
       if (first.empty())
@@ -423,6 +426,36 @@ TEST(ModesStage, OutputsBeyondTheirBoundsAreRefusedBeforeAnyIsWritten) {
 // announces a long one: the everyday sizes are short and small, the sizes
 // that run for minutes or need gigabytes are not (a random network at
 // protein density has about 37 neighbours a node at cutoff 15).
+TEST(ModesStage, AMovieIsMmcifWhenItsNodesDoNotFitThePdbColumns) {
+  auto labels = [](std::string chain, int32_t residue) {
+    std::vector<modes::NodeLabel> l(3);
+    l[1].chain = std::move(chain);
+    l[1].residue_number = residue;
+    return l;
+  };
+  const struct {
+    const char* what;
+    std::vector<modes::NodeLabel> labels;
+    bool fits;
+  } cases[] = {{"one-character chains", labels("B", 9999), true},
+               {"a blank chain and the lowest residue number", labels("", -999), true},
+               {"a chain name of two characters", labels("L5", 1), false},
+               {"a residue number beyond 4 columns", labels("A", 10000), false},
+               {"a residue number below -999", labels("A", -1000), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(modes::movie_fits_pdb(&c.labels, c.labels.size()), c.fits);
+  }
+  // More nodes than serial numbers of 5 columns; a node file's residue
+  // numbers are its node numbers.
+  std::vector<modes::NodeLabel> many(100000);
+  EXPECT_FALSE(modes::movie_fits_pdb(&many, many.size()));
+  many.resize(99999);
+  EXPECT_TRUE(modes::movie_fits_pdb(&many, many.size()));
+  EXPECT_TRUE(modes::movie_fits_pdb(nullptr, 9999));
+  EXPECT_FALSE(modes::movie_fits_pdb(nullptr, 10000));
+}
+
 TEST(ModesStage, TheSolutionsCostIsEstimatedBeforeItStarts) {
   const struct {
     int64_t nodes;

@@ -45,7 +45,7 @@ TEST(TransPymol, WholeScript) {
   for (const Case& c : cases) {
     ts::TempDir dir;
     ts::ScopedCwd cwd(dir.path());
-    tp::transpymol(c.first, c.second, c.steps);
+    tp::transpymol(c.first, c.second, c.steps, ".pdb");
     EXPECT_EQ(dir.read(c.file), c.text) << c.first;
   }
 }
@@ -53,8 +53,8 @@ TEST(TransPymol, WholeScript) {
 TEST(TransPymol, ASecondRunReplacesTheScript) {
   ts::TempDir dir;
   ts::ScopedCwd cwd(dir.path());
-  tp::transpymol("1ake", "4ake", 123);
-  tp::transpymol("1ake", "4ake", 2);
+  tp::transpymol("1ake", "4ake", 123, ".pdb");
+  tp::transpymol("1ake", "4ake", 2, ".pdb");
   const std::string text = dir.read("[1ake-4ake]_Transition Trajectory.pml");
   EXPECT_NE(text.find("mset            1          -2          -1\n"), std::string::npos);
   EXPECT_EQ(text.find("-123"), std::string::npos);

@@ -326,4 +326,111 @@ TEST_F(WrittenStructure, GemmiReadsEveryField) {
     EXPECT_NE(run.out.find(line + "\n"), std::string::npos) << line << "\n" << run.out;
 }
 
+// --- mmCIF ----------------------------------------------------------------
+
+TEST(CifAtoms, TheColumnsOfAPdbRecordAndWhatPassesThem) {
+  EXPECT_TRUE(pdb::pdb_chain_fits(""));
+  EXPECT_TRUE(pdb::pdb_chain_fits("A"));
+  EXPECT_FALSE(pdb::pdb_chain_fits("L5"));
+  const struct {
+    int64_t number;
+    bool residue, serial;
+  } cases[] = {{-1000, false, false}, {-999, true, false}, {-1, true, false}, {0, true, true},
+               {9999, true, true},    {10000, false, true}, {99999, false, true},
+               {100000, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(pdb::pdb_residue_fits(c.number), c.residue);
+    EXPECT_EQ(pdb::pdb_serial_fits(c.number), c.serial);
+  }
+}
+
+TEST(CifAtoms, TextsAreQuotedWhereAPlainValueWouldReadOtherwise) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {{"CA", "CA"},           {"L50", "L50"},        {"a", "a"},
+               {"", "."},              {".", "'.'"},           {"?", "'?'"},
+               {"O5'", "\"O5'\""},     {"a b", "'a b'"},       {"_x", "'_x'"},
+               {"#1", "'#1'"},         {";1", "';1'"},         {"[1", "'[1"
+                                                                        "'"},
+               {"$1", "'$1'"},         {"Data_1", "'Data_1'"}, {"loop_", "'loop_'"},
+               {"stop_x", "'stop_x'"}, {"x.y", "x.y"},         {"dat", "dat"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(pdb::cif_text(c.text), c.value);
+  }
+}
+
+// Two models of two atoms, in two calls: the document of the first model
+// and the rows of the second continue one loop.
+std::vector<pdb::CifAtom> cif_model(int64_t model) {
+  std::vector<pdb::CifAtom> atoms(2);
+  atoms[0].serial = 100000 + 2 * model;
+  atoms[0].name = " O5'";
+  atoms[0].residue_name = " DA";
+  atoms[0].chain = "L50";
+  atoms[0].residue = 10000;
+  atoms[0].x = -0.0004;
+  atoms[0].y = 12345.625;
+  atoms[0].z = -1.5;
+  atoms[0].element = " O";
+  atoms[0].model = model;
+  atoms[1].kind = pdb::AtomLine::Kind::hetatm;
+  atoms[1].serial = 7;
+  atoms[1].name = "SE  ";
+  atoms[1].alternate = 'B';
+  atoms[1].residue_name = "MSE";
+  atoms[1].residue = -1000;
+  atoms[1].insertion = 'A';
+  atoms[1].x = 1.0;
+  atoms[1].occupancy = 0.5;
+  atoms[1].b_factor = 99.125;
+  atoms[1].model = model;
+  return atoms;
+}
+
+TEST(CifAtoms, OneBlockOneLoopEveryFieldWhole) {
+  std::string text;
+  pdb::append_cif_atoms(text, "pdb_00001abc", cif_model(1));
+  pdb::append_cif_atoms(text, "", cif_model(2));
+  pdb::append_cif_end(text);
+  EXPECT_EQ(text,
+            "data_pdb_00001abc\n"
+            "_entry.id pdb_00001abc\n"
+            "\n"
+            "loop_\n"
+            "_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n"
+            "_atom_site.label_atom_id\n_atom_site.label_alt_id\n_atom_site.label_comp_id\n"
+            "_atom_site.label_asym_id\n_atom_site.label_entity_id\n_atom_site.label_seq_id\n"
+            "_atom_site.pdbx_PDB_ins_code\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+            "_atom_site.Cartn_z\n_atom_site.occupancy\n_atom_site.B_iso_or_equiv\n"
+            "_atom_site.auth_seq_id\n_atom_site.auth_comp_id\n_atom_site.auth_asym_id\n"
+            "_atom_site.auth_atom_id\n_atom_site.pdbx_PDB_model_num\n"
+            "ATOM 100002 O \"O5'\" . DA L50 ? . ? 0.000 12345.625 -1.500 1.00 0.00 10000 DA L50 \"O5'\" 1\n"
+            "HETATM 7 ? SE B MSE A ? . A 1.000 0.000 0.000 0.50 99.12 -1000 MSE A SE 1\n"
+            "ATOM 100004 O \"O5'\" . DA L50 ? . ? 0.000 12345.625 -1.500 1.00 0.00 10000 DA L50 \"O5'\" 2\n"
+            "HETATM 7 ? SE B MSE A ? . A 1.000 0.000 0.000 0.50 99.12 -1000 MSE A SE 2\n"
+            "#\n");
+}
+
+// The structure library's own mmCIF reader takes the written document back:
+// chain names of several characters, numbers beyond the PDB columns.
+TEST_F(WrittenStructure, AnMmcifDocumentReadsBack) {
+  std::string text;
+  pdb::append_cif_atoms(text, "wrtn", cif_model(1));
+  pdb::append_cif_end(text);
+  dir.write("wrtn.cif", text);
+  pt::Loaded l;
+  l.read("wrtn", kLoad);
+  const int32_t c = l.chains.find("L50", "");
+  ASSERT_GT(c, 0) << l.console;
+  const int32_t s = pdb::aaa(pdb::AtomName{' ', 'O', '5', '\''}, kLoad.hydrogens);
+  ASSERT_TRUE(l.has(1, c, 10000, s)) << l.console;
+  EXPECT_EQ(l.coord_x(1, c, 10000, s), 0.0f);
+  EXPECT_EQ(l.coord_y(1, c, 10000, s), 12345.625f);
+  EXPECT_EQ(l.coord_z(1, c, 10000, s), -1.5f);
+  EXPECT_EQ(std::string(l.residue_name(1, c, 10000, s).data(), 3), " DA");
+}
+
 }  // namespace
