@@ -337,9 +337,14 @@ ModeSet solve_network(const std::vector<double>& x, const std::vector<double>& y
       check.factor_bytes = estimate.bytes;
       if (estimate.flops > options.check_flops || estimate.bytes > options.check_bytes) {
         factor.reset();
-        check.reason = "its factorisation would need about " + scientific(estimate.flops) +
-                       " operations and " + scientific(estimate.bytes) + " bytes, beyond " +
-                       scientific(options.check_flops) + " and " + scientific(options.check_bytes);
+        // The shape's estimate alone gives no bytes: the operations say it.
+        check.reason = estimate.bytes > 0.0
+                           ? "its factorisation would need about " + scientific(estimate.flops) +
+                                 " operations and " + scientific(estimate.bytes) +
+                                 " bytes, beyond " + scientific(options.check_flops) + " and " +
+                                 scientific(options.check_bytes)
+                           : "its factorisation would need about " + scientific(estimate.flops) +
+                                 " operations, beyond " + scientific(options.check_flops);
         if (method == Factorisation::shift_invert)
           throw std::invalid_argument("modes: the network is too large for shift-invert: " +
                                       check.reason);

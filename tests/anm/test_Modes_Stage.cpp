@@ -184,56 +184,65 @@ TEST(ModesStage, TheHessianFileSwitchLeavesOutTheFileAndNothingElse) {
 // The modes of a network solved sparsely, its tables laid out on the worker
 // threads and its movies on threads of their own (none on one thread): the
 // same bytes on any number of threads.  The products and the Lanczos vector
-// work are shared among the threads for both networks; the larger one is
-// solved with its nodes in spatial order (and without the Hessian file).
+// work are shared among the threads; the larger network below is solved with
+// its nodes in spatial order (and without the Hessian file).
+namespace {
+
+struct ThreadCase {
+  int nodes;
+  double side;
+  const char* input;
+  int first_movie, last_movie;
+};
+
+void expect_the_same_on_any_number_of_threads(const ThreadCase& c) {
+  std::vector<std::string> first;
+  for (const int threads : {1, 2, 8}) {
+    SCOPED_TRACE(testing::Message() << c.nodes << " nodes, " << threads << " threads");
+    AnmDir d;
+    d.list({"rand"});
+    d.params("15", "1");
+    d.write("rand.xyz", anmtest::xyz(cube(c.nodes, c.side, 9)));
+    d.write("Normal_Modes.inp", c.input);
+    const auto r = ts::shell_in(d.path(), "OMP_NUM_THREADS=" + std::to_string(threads) + " " +
+                                              ANM_HESSIAN_EXE);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> files{r.out};
+    for (const char* suffix : {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat",
+                               "_Fluctuations.svg", "_Modes.nmd", "_Modes.log"})
+      files.push_back(d.read(std::string("rand") + suffix));
+    if (c.nodes < 10000) files.push_back(d.read("rand_Hessian.dat"));
+    // Node numbers above 9999 do not fit the PDB residue columns: the
+    // movies of the larger network are mmCIF.
+    const char* movie = c.nodes > 9999 ? ".cif" : ".pdb";
+    for (int mode = c.first_movie; mode <= c.last_movie; ++mode)
+      for (const char* ext : {movie, ".pml"})
+        files.push_back(d.read("rand_Mode" + std::to_string(mode) + ext));
+    EXPECT_NE(files[1].find("12 non-trivial"), std::string::npos);
+    if (first.empty())
+      first = files;
+    else
+      for (std::size_t f = 0; f < files.size(); ++f) EXPECT_TRUE(files[f] == first[f]) << f;
+  }
+}
+
+}  // namespace
+
 TEST(ModesStage, EveryOutputIsTheSameOnAnyNumberOfThreads) {
-  struct Case {
-    int nodes;
-    double side;
-    const char* input;
-    int first_movie, last_movie;
-  };
-  const Case kCases[] = {
+  expect_the_same_on_any_number_of_threads(
       {1200, 51.0,
        "Number of non-trivial modes\n12\nNumber of mode movies\n5\n"
        "Movie amplitude (Angstrom)\n1.5\nMovie frames\n6\n",
-       7, 11},
+       7, 11});
+}
+
+TEST(ModesStage, ALargeNetworkInSpatialOrderIsTheSameOnAnyNumberOfThreads) {
+  expect_the_same_on_any_number_of_threads(
       {10000, 103.0,
        "Number of non-trivial modes\n12\nNumber of mode movies\n1\n"
        "Movie amplitude (Angstrom)\n1.5\nMovie frames\n2\n"
        "Write the Hessian file (1) or not (0)\n0\n",
-       7, 7},
-  };
-  for (const Case& c : kCases) {
-    std::vector<std::string> first;
-    for (const int threads : {1, 2, 8}) {
-      SCOPED_TRACE(testing::Message() << c.nodes << " nodes, " << threads << " threads");
-      AnmDir d;
-      d.list({"rand"});
-      d.params("15", "1");
-      d.write("rand.xyz", anmtest::xyz(cube(c.nodes, c.side, 9)));
-      d.write("Normal_Modes.inp", c.input);
-      const auto r = ts::shell_in(d.path(), "OMP_NUM_THREADS=" + std::to_string(threads) + " " +
-                                                ANM_HESSIAN_EXE);
-      ASSERT_EQ(r.status, 0) << r.out << r.err;
-      std::vector<std::string> files{r.out};
-      for (const char* suffix : {"_Modes.dat", "_Nodes.dat", "_Fluctuations.dat",
-                                 "_Fluctuations.svg", "_Modes.nmd", "_Modes.log"})
-        files.push_back(d.read(std::string("rand") + suffix));
-      if (c.nodes < 10000) files.push_back(d.read("rand_Hessian.dat"));
-      // Node numbers above 9999 do not fit the PDB residue columns: the
-      // movies of the larger network are mmCIF.
-      const char* movie = c.nodes > 9999 ? ".cif" : ".pdb";
-      for (int mode = c.first_movie; mode <= c.last_movie; ++mode)
-        for (const char* ext : {movie, ".pml"})
-          files.push_back(d.read("rand_Mode" + std::to_string(mode) + ext));
-      EXPECT_NE(files[1].find("12 non-trivial"), std::string::npos);
-      if (first.empty())
-        first = files;
-      else
-        for (std::size_t f = 0; f < files.size(); ++f) EXPECT_TRUE(files[f] == first[f]) << f;
-    }
-  }
+       7, 7});
 }
 
 // From four threads on, the modes are found beside the writing of the
