@@ -32,8 +32,10 @@
 namespace modes {
 
 // Networks of more matrix elements (lower triangle) than this are analysed
-// by their node graph before their factorisation is laid out.
-inline constexpr double kDirectAnalysis = 2e7;
+// by their shape and their node graph before their factorisation is laid
+// out (14,640 nodes at cutoff 15: 0.4 s against 0.9 s for the analysis of
+// the whole matrix, which the limits then refuse).
+inline constexpr double kDirectAnalysis = 5e6;
 
 // A figure of a check's report, as E10.2 without its leading blanks.
 std::string scientific(double v);
