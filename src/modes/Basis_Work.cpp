@@ -56,7 +56,8 @@ double sweep(const double* V, Index n, Index cols, double* f, const double* h, d
   std::vector<double> part(static_cast<std::size_t>(chunks * stride));
   for_chunks(n, threads, [&](Index c, Index first, Index rows) {
     if (prepare) prepare(first, rows);
-    const Block v(V + first, rows, cols, Eigen::OuterStride<>(n));
+    // No columns: V may be null, and no offset may be applied to it.
+    const Block v(cols > 0 ? V + first : V, rows, cols, Eigen::OuterStride<>(n));
     Column fc(f + first, rows);
     if (h != nullptr) fc.noalias() -= v * Eigen::Map<const Eigen::VectorXd>(h, cols);
     double* out = part.data() + c * stride;
