@@ -31,9 +31,7 @@ void KirchhoffMatrix::multiply(const double* x, double* y) const {
 }
 
 void KirchhoffMatrix::share(int threads) {
-  row_threads = threads >= 3 && start[n] / kRowEntriesPerThread >= 3
-                    ? static_cast<int>(std::min<int64_t>(threads, start[n] / kRowEntriesPerThread))
-                    : 0;
+  row_threads = row_threads_for(threads, start[n]);
 }
 
 KirchhoffMatrix kirchhoff_matrix(const network::NodeView& nodes, const std::vector<int64_t>& start,

@@ -97,12 +97,9 @@ void PairHessian::multiply(const double* x, double* y) const {
 
 void PairHessian::share(int threads, SolveOptions::Products form) {
   using Products = SolveOptions::Products;
-  if (form == Products::rows ||
-      (form == Products::automatic && threads >= 3 && start[n] / kRowEntriesPerThread >= 3)) {
-    const int t = form == Products::rows
-                      ? std::max(threads, 1)
-                      : static_cast<int>(std::min<int64_t>(threads, start[n] / kRowEntriesPerThread));
-    row_threads = t;
+  const int shared = row_threads_for(threads, start[n]);
+  if (form == Products::rows || (form == Products::automatic && shared > 0)) {
+    row_threads = form == Products::rows ? std::max(threads, 1) : shared;
     // The rows form k_ij / r2 themselves.
     s = std::vector<double>();
     return;

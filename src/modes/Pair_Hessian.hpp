@@ -28,6 +28,7 @@
 //    hundred nodes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,14 @@ namespace modes {
 // some tens of microseconds of work, well above the cost of handing it to a
 // thread that spins for it (threads::SpinScope).
 inline constexpr int64_t kRowEntriesPerThread = 40000;
+// The threads a product by rows of `entries` neighbour entries is shared
+// among when up to `threads` may take part: as many as get
+// kRowEntriesPerThread entries each, when that is three or more; else 0 (the
+// product stays on one thread).
+inline int row_threads_for(int threads, int64_t entries) {
+  const int64_t fit = entries / kRowEntriesPerThread;
+  return threads >= 3 && fit >= 3 ? static_cast<int>(std::min<int64_t>(threads, fit)) : 0;
+}
 // The ranges of rows a product by rows is cut into, for every thread.
 inline constexpr int kRangesPerThread = 4;
 
