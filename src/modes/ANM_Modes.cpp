@@ -14,8 +14,9 @@
 // tolerance and is counted with them.
 //
 // Non-trivial modes, by one of two methods, chosen per network from the
-// analysis of a sparse indefinite factorisation of H (modes/Inertia.hpp;
-// the rule at shift_invert_pays):
+// analysis of a sparse indefinite factorisation of H (modes/Inertia.hpp; in
+// the cheaper of two fill-reducing orders of the node graph; the rule at
+// shift_invert_pays):
 //  - shift-invert Lanczos on the factorisation of H - t I, t the zero
 //    tolerance: its inertia is the null space's dimension, the floppy
 //    motions come by subspace iteration with it (modes/Spectrum_Check.hpp);
@@ -126,9 +127,9 @@ ModeSet dense_modes(const BlockHessian& h, int32_t nodes, int32_t nontrivial,
 // The method rule: shift-invert on the factorisation when its estimated
 // operations are at most kShiftInvertFill per neighbour entry, else Lanczos
 // on the Hessian's products.  Measured (20 modes, cutoff 15): a rod of
-// 10,000 nodes (3,500 per entry: shift-invert 13 times faster), a ribosome
-// of 14,219 CA and P nodes (26,000: 2.7 times faster), a random cube of
-// 3,000 nodes at protein density (57,000: Lanczos 1.5 times faster).
+// 10,000 nodes (3,700 per entry: shift-invert 18 times faster), a ribosome
+// of 14,219 CA and P nodes (26,000: 7 times faster), a random cube of
+// 3,000 nodes at protein density (61,000: Lanczos 1.5 times faster).
 constexpr double kShiftInvertFill = 4e4;
 bool shift_invert_pays(double flops, double entries) {
   return flops <= kShiftInvertFill * std::max(entries, 1.0);
@@ -323,15 +324,22 @@ ModeSet solve_network(const std::vector<double>& x, const std::vector<double>& y
       // laid out.
       const progress::Clock analysis;
       const double elements = 4.5 * static_cast<double>(index.size()) + 6.0 * static_cast<double>(n);
+      const bool large = elements > kDirectAnalysis;
       FactorEstimate estimate;
-      if (elements > kDirectAnalysis) {
-        // The shape's estimate first: an analysis of a network far beyond
-        // the limits would cost seconds for nothing.
-        estimate.flops = separator_flops(nodes, start, index);
-        if (!(estimate.flops > options.check_flops)) estimate = estimate_factor(start, index);
-      } else {
-        factor = hessian_factor(block_hessian(nodes, start, index, static_cast<double>(gamma)));
-        estimate = {factor->flops(), factor->bytes()};
+      // The shape's estimate first: an analysis of a network far beyond
+      // the limits would cost seconds for nothing.
+      if (large) estimate.flops = separator_flops(nodes, start, index);
+      if (!(estimate.flops > options.check_flops)) {
+        // The order by the node graph, whose analysis costs a fraction of
+        // the Hessian's.
+        const FactorEstimate graph = cheaper_factor(start, index);
+        if (large) {
+          estimate = graph;
+        } else {
+          factor = hessian_factor(block_hessian(nodes, start, index, static_cast<double>(gamma)),
+                                  graph.pivots);
+          estimate = {factor->flops(), factor->bytes(), graph.ordering, {}};
+        }
       }
       check.factor_flops = estimate.flops;
       check.factor_bytes = estimate.bytes;
@@ -349,7 +357,8 @@ ModeSet solve_network(const std::vector<double>& x, const std::vector<double>& y
           throw std::invalid_argument("modes: the network is too large for shift-invert: " +
                                       check.reason);
       } else if (!factor) {
-        factor = hessian_factor(block_hessian(nodes, start, index, static_cast<double>(gamma)));
+        factor = hessian_factor(block_hessian(nodes, start, index, static_cast<double>(gamma)),
+                                estimate.pivots);
       }
       check.analysis_seconds = analysis.seconds();
     } catch (const FactorFailure& e) {

@@ -49,7 +49,7 @@ class OneBlasThread {
 constexpr MUMPS_INT kHostWorks = 1, kSymmetricIndefinite = 2, kInit = -1, kEnd = -2,
                     kAnalyse = 1, kFactor = 2, kSolve = 3;
 constexpr MUMPS_INT kCommWorld = -987654;
-constexpr MUMPS_INT kPord = 4;
+constexpr MUMPS_INT kPord = 4, kAmf = 2, kGiven = 1;
 // AMD for small matrices: PORD's multisector stops the process on orders
 // of a few unknowns (a GNM network of two nodes).
 constexpr MUMPS_INT kAmd = 0;
@@ -79,7 +79,8 @@ struct ShiftedFactor::State {
 };
 
 ShiftedFactor::ShiftedFactor(int32_t order, std::vector<int32_t> row, std::vector<int32_t> col,
-                             std::vector<double> value, int block)
+                             std::vector<double> value, int block, Ordering ordering,
+                             std::vector<int32_t> pivots)
     : state_(std::make_unique<State>()), value_(std::move(value)) {
   if (row.size() != col.size() || row.size() != value_.size())
     throw std::invalid_argument("modes: the factor's element lists differ in size");
@@ -108,9 +109,16 @@ ShiftedFactor::ShiftedFactor(int32_t order, std::vector<int32_t> row, std::vecto
   s.id.icntl[2] = -1;
   s.id.icntl[3] = 0;
   if (block > 1) s.id.icntl[14] = -block;
-  // PORD's nested dissection: fixed, and the least fill of the orders
-  // measured on elongated, compact and ribosome-sized networks.
-  s.id.icntl[6] = order < kPordSmallest ? kAmd : kPord;
+  s.id.icntl[6] = ordering == Ordering::minimum_fill ? kAmf : order < kPordSmallest ? kAmd : kPord;
+  std::vector<MUMPS_INT> given;
+  if (!pivots.empty()) {
+    if (pivots.size() != static_cast<std::size_t>(order))
+      throw std::invalid_argument("modes: the factor's pivot order differs in size");
+    given.resize(pivots.size());
+    for (std::size_t i = 0; i < pivots.size(); ++i) given[i] = pivots[i] + 1;
+    s.id.icntl[6] = kGiven;
+    s.id.perm_in = given.data();
+  }
   s.id.n = order;
   s.id.nnz = static_cast<MUMPS_INT8>(s.row.size());
   s.id.irn = s.row.data();
@@ -118,7 +126,10 @@ ShiftedFactor::ShiftedFactor(int32_t order, std::vector<int32_t> row, std::vecto
   s.id.a = value_.data();  // the analysis may scale and permute by the values
   s.call(kAnalyse);
   s.id.a = nullptr;
+  s.id.perm_in = nullptr;
   if (s.id.infog[0] < 0) throw FactorFailure(s.error());
+  pivots_.resize(static_cast<std::size_t>(order));
+  for (int32_t i = 0; i < order; ++i) pivots_[static_cast<std::size_t>(i)] = s.id.sym_perm[i] - 1;
   flops_ = s.id.rinfog[0];
 
   // INFOG(17): the megabytes of the factorisation, in core.

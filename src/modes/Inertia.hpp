@@ -25,16 +25,27 @@ struct FactorFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The fill-reducing order of the analysis: PORD's nested dissection, the
+// least fill on compact and ribosome-like networks, or the approximate
+// minimum fill, about half the operations of nested dissection on elongated
+// ones (a rod, whose fronts stay as narrow as its cross-section).  Both are
+// fixed: the same matrix gives the same order on every run.
+enum class Ordering { nested_dissection, minimum_fill };
+
 class ShiftedFactor {
  public:
   // The symmetric matrix A of order `order`, by the elements of its lower
   // triangle (row >= column, 0-based), every diagonal element among them.
   // `block` > 1: the matrix is made of blocks of that order, which the
   // analysis takes as one (its graph is that of the blocks).  Runs the
-  // analysis (the fill-reducing order and the estimates below).  Throws
+  // analysis (the fill-reducing order and the estimates below).  `pivots`,
+  // when given, is the order to use instead of `ordering`'s: the place of
+  // each unknown among the pivots (0-based), as pivots() gives it.  Throws
   // FactorFailure when the analysis fails.
   ShiftedFactor(int32_t order, std::vector<int32_t> row, std::vector<int32_t> col,
-                std::vector<double> value, int block = 1);
+                std::vector<double> value, int block = 1,
+                Ordering ordering = Ordering::nested_dissection,
+                std::vector<int32_t> pivots = {});
   ~ShiftedFactor();
   ShiftedFactor(const ShiftedFactor&) = delete;
   ShiftedFactor& operator=(const ShiftedFactor&) = delete;
@@ -43,6 +54,9 @@ class ShiftedFactor {
   // the bytes it holds (the factor and the work space).
   double flops() const { return flops_; }
   double bytes() const { return bytes_; }
+  // The order the analysis chose: the place of each unknown among the
+  // pivots (0-based).
+  const std::vector<int32_t>& pivots() const { return pivots_; }
 
   // Factorises A - sigma I.  Throws FactorFailure when it fails or does not
   // fit in memory.
@@ -58,6 +72,7 @@ class ShiftedFactor {
   std::unique_ptr<State> state_;
   std::vector<double> value_;    // the elements of A
   std::vector<int64_t> diagonal_;  // where each diagonal element is in value_
+  std::vector<int32_t> pivots_;
   double flops_ = 0.0, bytes_ = 0.0, sigma_ = 0.0;
   int64_t negative_ = 0;
 };

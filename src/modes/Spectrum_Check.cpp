@@ -86,7 +86,7 @@ void Deflation::add(const Matrix& v) {
 }
 
 FactorEstimate estimate_factor(const std::vector<int64_t>& start,
-                               const std::vector<int32_t>& index) {
+                               const std::vector<int32_t>& index, Ordering ordering) {
   const auto n = static_cast<int32_t>(start.size() - 1);
   std::vector<int32_t> row, col;
   std::vector<double> value;
@@ -105,9 +105,16 @@ FactorEstimate estimate_factor(const std::vector<int64_t>& start,
         value.push_back(-1.0);
       }
   }
-  const ShiftedFactor graph(n, std::move(row), std::move(col), std::move(value));
+  const ShiftedFactor graph(n, std::move(row), std::move(col), std::move(value), 1, ordering);
   // Every node a 3 x 3 block: 9 entries for one, 27 operations for one.
-  return {27.0 * graph.flops(), 9.0 * graph.bytes()};
+  return {27.0 * graph.flops(), 9.0 * graph.bytes(), ordering, graph.pivots()};
+}
+
+FactorEstimate cheaper_factor(const std::vector<int64_t>& start,
+                              const std::vector<int32_t>& index) {
+  const FactorEstimate dissection = estimate_factor(start, index, Ordering::nested_dissection);
+  const FactorEstimate fill = estimate_factor(start, index, Ordering::minimum_fill);
+  return fill.flops < dissection.flops ? fill : dissection;
 }
 
 double separator_flops(const network::NodeView& nodes, const std::vector<int64_t>& start,
@@ -139,7 +146,8 @@ double separator_flops(const network::NodeView& nodes, const std::vector<int64_t
   return 9.0 * slab * slab * slab;
 }
 
-std::unique_ptr<ShiftedFactor> hessian_factor(const BlockHessian& h) {
+std::unique_ptr<ShiftedFactor> hessian_factor(const BlockHessian& h,
+                                              const std::vector<int32_t>& node_pivots) {
   std::vector<int32_t> row, col;
   std::vector<double> value;
   int64_t nnz = 0;
@@ -161,8 +169,13 @@ std::unique_ptr<ShiftedFactor> hessian_factor(const BlockHessian& h) {
           value.push_back(h.block[9 * static_cast<std::size_t>(e) + 3 * b + a]);
         }
       }
+  // Each node's three unknowns in a row, in the node's place.
+  std::vector<int32_t> pivots(3 * static_cast<std::size_t>(h.n));
+  for (std::size_t i = 0; i < node_pivots.size(); ++i)
+    for (int a = 0; a < 3; ++a) pivots[3 * i + a] = 3 * node_pivots[i] + a;
   return std::make_unique<ShiftedFactor>(3 * h.n, std::move(row), std::move(col),
-                                         std::move(value), 3);
+                                         std::move(value), 3, Ordering::nested_dissection,
+                                         std::move(pivots));
 }
 
 std::vector<Mode> floppy_modes(const ShiftedFactor& f, const PairHessian& h,

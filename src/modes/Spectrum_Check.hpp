@@ -80,9 +80,16 @@ class Deflation {
 struct FactorEstimate {
   double flops = 0.0;
   double bytes = 0.0;
+  Ordering ordering = Ordering::nested_dissection;
+  std::vector<int32_t> pivots;  // the nodes' places among the pivots
 };
 FactorEstimate estimate_factor(const std::vector<int64_t>& start,
-                               const std::vector<int32_t>& index);
+                               const std::vector<int32_t>& index,
+                               Ordering ordering = Ordering::nested_dissection);
+// The estimate of the order of the two that needs fewer operations
+// (nested dissection when they tie), analysed on the node graph.
+FactorEstimate cheaper_factor(const std::vector<int64_t>& start,
+                              const std::vector<int32_t>& index);
 
 // A quick lower estimate of the factorisation's operations from the
 // network's shape, for large networks before any analysis: the nodes in the
@@ -93,8 +100,9 @@ double separator_flops(const network::NodeView& nodes, const std::vector<int64_t
                        const std::vector<int32_t>& index);
 
 // The factorisation of the Hessian (its lower triangle, from the blocks),
-// analysed, not yet factorised.
-std::unique_ptr<ShiftedFactor> hessian_factor(const BlockHessian& h);
+// analysed in the order of the node graph's pivots, not yet factorised.
+std::unique_ptr<ShiftedFactor> hessian_factor(const BlockHessian& h,
+                                              const std::vector<int32_t>& node_pivots);
 
 // The floppy motions: `count` orthonormal vectors of the null space of H
 // beyond the rigid-body motions, by subspace iteration with `f` factorised

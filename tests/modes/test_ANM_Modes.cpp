@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "modes/ANM_Modes.hpp"
+#include "modes/Block_Hessian.hpp"
 #include "modes/Inertia.hpp"
+#include "modes/Spectrum_Check.hpp"
 #include "network/Contacts.hpp"
 #include "network/Nodes.hpp"
 #include "modes/network_nodes.hpp"
@@ -416,16 +418,22 @@ TEST(SpectrumCheck, TheFloppyMotionsOf3hsyAreAllFound) {
   }
 }
 
-// A rod (a jittered lattice 5 x 5 nodes across, 3.8 A apart): six
-// rigid-body modes, and the same lowest modes by shift-invert (which the
-// method rule takes for it) and by Lanczos on the products.
-TEST(SpectrumCheck, ARodHasSixRigidModesAndTheSameModesByBothMethods) {
-  std::mt19937 gen(3);
+// A rod of `layers` layers: a lattice 5 x 5 nodes across, 3.8 A apart,
+// each node jittered by up to 0.5 A.
+Nodes rod_nodes(int layers, uint32_t seed) {
+  std::mt19937 gen(seed);
   std::uniform_real_distribution<double> jitter(-0.5, 0.5);
   Nodes n;
-  for (int k = 0; k < 60; ++k)
+  for (int k = 0; k < layers; ++k)
     for (int i = 0; i < 5; ++i)
       for (int j = 0; j < 5; ++j) n.add(3.8 * i + jitter(gen), 3.8 * j + jitter(gen), 3.8 * k + jitter(gen));
+  return n;
+}
+
+// A rod: six rigid-body modes, and the same lowest modes by shift-invert
+// (which the method rule takes for it) and by Lanczos on the products.
+TEST(SpectrumCheck, ARodHasSixRigidModesAndTheSameModesByBothMethods) {
+  const Nodes n = rod_nodes(60, 3);
   const modes::ModeSet automatic = solve(n, 15.0f, 20, modes::Factorisation::automatic);
   const modes::ModeSet krylov = solve(n, 15.0f, 20, modes::Factorisation::krylov);
   EXPECT_NE(automatic.check.method.find("shift-invert"), std::string::npos) << automatic.check.method;
@@ -435,6 +443,37 @@ TEST(SpectrumCheck, ARodHasSixRigidModesAndTheSameModesByBothMethods) {
     EXPECT_EQ(m->check.below, 26);
   }
   expect_same_modes(automatic, krylov, 6);
+}
+
+// The order of the factorisation is the cheaper of the two by the node
+// graph: the minimum fill along a rod, whose fronts stay as narrow as its
+// cross-section, nested dissection in a compact cube; the Hessian's
+// analysis in the node graph's order needs about the operations it
+// estimates.
+TEST(SpectrumCheck, TheCheaperOrderIsTakenForTheNetworksShape) {
+  const struct {
+    const char* name;
+    Nodes nodes;
+    modes::Ordering ordering;
+  } cases[] = {{"rod", rod_nodes(200, 5), modes::Ordering::minimum_fill},
+               {"cube", random_nodes(1500, std::cbrt(110.0 * 1500), 11),
+                modes::Ordering::nested_dissection}};
+  for (const auto& c : cases) {
+    const network::Contacts contacts = contacts_of(c.nodes, 15.0f);
+    const modes::FactorEstimate e = modes::cheaper_factor(contacts.start, contacts.index);
+    EXPECT_EQ(e.ordering, c.ordering) << c.name;
+    const modes::FactorEstimate other = modes::estimate_factor(
+        contacts.start, contacts.index,
+        c.ordering == modes::Ordering::minimum_fill ? modes::Ordering::nested_dissection
+                                                    : modes::Ordering::minimum_fill);
+    EXPECT_LT(e.flops, other.flops) << c.name;
+    ASSERT_EQ(e.pivots.size(), c.nodes.x.size()) << c.name;
+    const network::NodeView view(c.nodes.x, c.nodes.y, c.nodes.z, c.nodes.w);
+    const auto f = modes::hessian_factor(
+        modes::block_hessian(view, contacts.start, contacts.index, 1.0), e.pivots);
+    EXPECT_GT(f->flops(), 0.5 * e.flops) << c.name;
+    EXPECT_LT(f->flops(), 2.0 * e.flops) << c.name;
+  }
 }
 
 // The inertia count itself: the eigenvalues of a matrix below a shift,
