@@ -169,6 +169,8 @@ std::unique_ptr<ShiftedFactor> hessian_factor(const BlockHessian& h,
           value.push_back(h.block[9 * static_cast<std::size_t>(e) + 3 * b + a]);
         }
       }
+  if (node_pivots.size() != static_cast<std::size_t>(h.n))
+    throw std::invalid_argument("modes: the node order of the factor differs in size");
   // Each node's three unknowns in a row, in the node's place.
   std::vector<int32_t> pivots(3 * static_cast<std::size_t>(h.n));
   for (std::size_t i = 0; i < node_pivots.size(); ++i)
