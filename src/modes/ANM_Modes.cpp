@@ -164,22 +164,13 @@ bool lanczos_modes(const PairHessian& h, const RigidBasis& basis, int32_t nontri
   const Deflation rigid(basis);
   const Eigen::Index rank = size - basis.dimension();
   Eigen::Index wanted = std::min<Eigen::Index>(nontrivial, rank);
-  for (;;) {
-    if (wanted == 0) break;
+  while (wanted > 0) {
     if (wanted + 1 >= rank) return false;
     const progress::Clock pass;
     std::vector<Mode> v = find(rigid, wanted, check.products);
     check.pass_seconds += pass.seconds();
     ++check.passes;
-    std::vector<Mode> floppy;
-    nonzero.clear();
-    for (Mode& m : v) (m.value < zero_limit ? floppy : nonzero).push_back(std::move(m));
-    if (floppy.empty() || static_cast<Eigen::Index>(nonzero.size()) >= nontrivial ||
-        wanted == rank) {
-      for (Mode& m : floppy) zero.push_back(std::move(m));
-      break;
-    }
-    wanted = std::min<Eigen::Index>(rank, nontrivial + static_cast<Eigen::Index>(floppy.size()));
+    wanted = sort_pass(std::move(v), zero_limit, nontrivial, wanted, rank, zero, nonzero);
   }
   return true;
 }
@@ -319,26 +310,24 @@ ModeSet solve_network(const std::vector<double>& x, const std::vector<double>& y
       check.result = SpectrumCheck::Result::not_run;
     };
     if (options.check || method == Factorisation::shift_invert) try {
-      // A small network is analysed as it is; a large one first by its
-      // node graph, so that a factorisation beyond the limits is never
-      // laid out.
+      // The order comes from the node graph, whose analysis costs a
+      // fraction of the Hessian's.  A small network's limits are judged on
+      // the Hessian's own analysis; a large one's on its shape, then on its
+      // node graph, so that a factorisation beyond them is never laid out
+      // (an analysis of a network far beyond them would cost seconds for
+      // nothing).
       const progress::Clock analysis;
       const double elements = 4.5 * static_cast<double>(index.size()) + 6.0 * static_cast<double>(n);
       const bool large = elements > kDirectAnalysis;
       FactorEstimate estimate;
-      // The shape's estimate first: an analysis of a network far beyond
-      // the limits would cost seconds for nothing.
       if (large) estimate.flops = separator_flops(nodes, start, index);
       if (!(estimate.flops > options.check_flops)) {
-        // The order by the node graph, whose analysis costs a fraction of
-        // the Hessian's.
-        const FactorEstimate graph = cheaper_factor(start, index);
-        if (large) {
-          estimate = graph;
-        } else {
+        estimate = cheaper_factor(start, index);
+        if (!large) {
           factor = hessian_factor(block_hessian(nodes, start, index, static_cast<double>(gamma)),
-                                  graph.pivots);
-          estimate = {factor->flops(), factor->bytes(), graph.ordering, {}};
+                                  estimate.pivots);
+          estimate.flops = factor->flops();
+          estimate.bytes = factor->bytes();
         }
       }
       check.factor_flops = estimate.flops;

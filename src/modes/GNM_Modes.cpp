@@ -182,18 +182,9 @@ ModeSet gnm_modes(const std::vector<double>& x, const std::vector<double>& y,
     }
     Matrix v;
     find(wanted, v);
-    std::vector<Mode> floppy;
-    nonzero.clear();
-    for (Eigen::Index c = 0; c < v.cols(); ++c) {
-      const double value = rayleigh(k, v.col(c));
-      (value < zero_limit ? floppy : nonzero).push_back({value, v.col(c)});
-    }
-    if (floppy.empty() || static_cast<Eigen::Index>(nonzero.size()) >= nontrivial ||
-        wanted == rank) {
-      for (Mode& m : floppy) zero.push_back(std::move(m));
-      break;
-    }
-    wanted = std::min<Eigen::Index>(rank, nontrivial + static_cast<Eigen::Index>(floppy.size()));
+    std::vector<Mode> pass;
+    for (Eigen::Index c = 0; c < v.cols(); ++c) pass.push_back({rayleigh(k, v.col(c)), v.col(c)});
+    wanted = sort_pass(std::move(pass), zero_limit, nontrivial, wanted, rank, zero, nonzero);
   }
   SpectrumCheck check;
   if (dense) {

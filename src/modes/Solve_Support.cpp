@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace modes {
 
@@ -69,6 +70,19 @@ ModeSet finish(std::vector<Mode>& zero, std::vector<Mode>& nonzero, int32_t node
       set.vectors.insert(set.vectors.end(), m.vector.data(), m.vector.data() + size);
     }
   return set;
+}
+
+Eigen::Index sort_pass(std::vector<Mode> pass, double zero_limit, int32_t nontrivial,
+                       Eigen::Index wanted, Eigen::Index rank, std::vector<Mode>& zero,
+                       std::vector<Mode>& nonzero) {
+  std::vector<Mode> floppy;
+  nonzero.clear();
+  for (Mode& m : pass) (m.value < zero_limit ? floppy : nonzero).push_back(std::move(m));
+  if (floppy.empty() || static_cast<Eigen::Index>(nonzero.size()) >= nontrivial || wanted == rank) {
+    for (Mode& m : floppy) zero.push_back(std::move(m));
+    return 0;
+  }
+  return std::min<Eigen::Index>(rank, nontrivial + static_cast<Eigen::Index>(floppy.size()));
 }
 
 }  // namespace modes

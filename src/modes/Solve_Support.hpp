@@ -37,6 +37,16 @@ struct Mode {
   Vector vector;
 };
 
+// Sorts the modes of one Lanczos pass off the known null space into
+// `nonzero` and floppy motions (eigenvalues below `zero_limit`), which
+// take the place of non-trivial modes.  Returns how many modes the next
+// pass asks for (as many more as were floppy), or 0 when this pass is the
+// last: it found no floppy motion, enough non-trivial modes, or every mode
+// of the `rank` left; its floppy motions then join `zero`.
+Eigen::Index sort_pass(std::vector<Mode> pass, double zero_limit, int32_t nontrivial,
+                       Eigen::Index wanted, Eigen::Index rank, std::vector<Mode>& zero,
+                       std::vector<Mode>& nonzero);
+
 // The mode set of `nodes` nodes with `per_node` values each: the zero modes
 // (ascending by value, stably, unless `zero_in_order`: as given) then at
 // most `nontrivial` others ascending by value (stably), every vector

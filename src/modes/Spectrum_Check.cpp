@@ -85,35 +85,56 @@ void Deflation::add(const Matrix& v) {
   q_.conservativeResize(Eigen::NoChange, kept);
 }
 
-FactorEstimate estimate_factor(const std::vector<int64_t>& start,
-                               const std::vector<int32_t>& index, Ordering ordering) {
-  const auto n = static_cast<int32_t>(start.size() - 1);
+namespace {
+
+// The node graph as a matrix, by the elements of its lower triangle: a
+// Laplacian whose diagonal keeps it positive definite.
+struct NodeGraph {
+  int32_t n = 0;
   std::vector<int32_t> row, col;
   std::vector<double> value;
-  const std::size_t entries = static_cast<std::size_t>(n) + index.size() / 2;
-  row.reserve(entries);
-  col.reserve(entries);
-  value.reserve(entries);
-  for (int32_t i = 0; i < n; ++i) {
-    row.push_back(i);
-    col.push_back(i);
-    value.push_back(static_cast<double>(start[i + 1] - start[i]) + 1.0);
+};
+
+NodeGraph node_graph(const std::vector<int64_t>& start, const std::vector<int32_t>& index) {
+  NodeGraph g;
+  g.n = static_cast<int32_t>(start.size() - 1);
+  const std::size_t entries = static_cast<std::size_t>(g.n) + index.size() / 2;
+  g.row.reserve(entries);
+  g.col.reserve(entries);
+  g.value.reserve(entries);
+  for (int32_t i = 0; i < g.n; ++i) {
+    g.row.push_back(i);
+    g.col.push_back(i);
+    g.value.push_back(static_cast<double>(start[i + 1] - start[i]) + 1.0);
     for (int64_t p = start[i]; p < start[i + 1]; ++p)
       if (index[static_cast<std::size_t>(p)] > i) {
-        row.push_back(index[static_cast<std::size_t>(p)]);
-        col.push_back(i);
-        value.push_back(-1.0);
+        g.row.push_back(index[static_cast<std::size_t>(p)]);
+        g.col.push_back(i);
+        g.value.push_back(-1.0);
       }
   }
-  const ShiftedFactor graph(n, std::move(row), std::move(col), std::move(value), 1, ordering);
+  return g;
+}
+
+FactorEstimate analyse(NodeGraph g, Ordering ordering) {
+  const ShiftedFactor graph(g.n, std::move(g.row), std::move(g.col), std::move(g.value), 1,
+                            ordering);
   // Every node a 3 x 3 block: 9 entries for one, 27 operations for one.
   return {27.0 * graph.flops(), 9.0 * graph.bytes(), ordering, graph.pivots()};
 }
 
+}  // namespace
+
+FactorEstimate estimate_factor(const std::vector<int64_t>& start,
+                               const std::vector<int32_t>& index, Ordering ordering) {
+  return analyse(node_graph(start, index), ordering);
+}
+
 FactorEstimate cheaper_factor(const std::vector<int64_t>& start,
                               const std::vector<int32_t>& index) {
-  const FactorEstimate dissection = estimate_factor(start, index, Ordering::nested_dissection);
-  const FactorEstimate fill = estimate_factor(start, index, Ordering::minimum_fill);
+  NodeGraph g = node_graph(start, index);
+  const FactorEstimate dissection = analyse(g, Ordering::nested_dissection);
+  const FactorEstimate fill = analyse(std::move(g), Ordering::minimum_fill);
   return fill.flops < dissection.flops ? fill : dissection;
 }
 
